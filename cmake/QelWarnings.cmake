@@ -1,0 +1,5 @@
+# Warnings are errors for the project's own targets; third-party headers come in as SYSTEM.
+function(qel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+    -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Werror)
+endfunction()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what qel needs to build, run and test, from Debian's packages. Idempotent: installs
+# only what is missing, and says nothing when everything is there already.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config git
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libgdk-pixbuf-2.0-dev
+  libidn2-dev libbrotli-dev nlohmann-json3-dev
+  binutils-mingw-w64-x86-64
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth x11-utils xdotool imagemagick openssl util-linux iproute2 glib-networking
+  ca-certificates brotli
+  # icons and packaging
+  librsvg2-bin icoutils icnsutils desktop-file-utils rpm dpkg-dev file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "scripts/deps.sh: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
