@@ -36,7 +36,6 @@ Result<std::unique_ptr<EventLoop>, EventLoopError> EventLoop::create(std::string
     }
     const std::string id(application_id);
     g_set_prgname(id.c_str());
-    gdk_set_program_class(id.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const char* x11 = std::getenv("DISPLAY");
@@ -50,6 +49,9 @@ Result<std::unique_ptr<EventLoop>, EventLoopError> EventLoop::create(std::string
         }
         return Failure{EventLoopError{.kind = EventLoopError::Kind::NoDisplay, .detail = detail}};
     }
+    // GTK's initialisation derives the class from the name ("Com.norvela.desktop"); the class is
+    // the identifier itself.
+    gdk_set_program_class(id.c_str());
     return std::unique_ptr<EventLoop>(new EventLoop());
 }
 
