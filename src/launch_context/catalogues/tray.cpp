@@ -1,0 +1,26 @@
+#include "launch_context/catalogues/catalogue_table.hpp"
+
+#include <array>
+
+namespace qel::catalogues {
+namespace {
+
+constexpr std::array<std::string_view, 12> kCommands = {
+    "get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+    "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
+    "set_title", "set_tooltip", "set_visible",
+};
+
+constexpr std::array<std::string_view, 12> kDefault = {
+    "allow-new", "allow-get-by-id", "allow-remove-by-id", "allow-set-icon", "allow-set-menu",
+    "allow-set-tooltip", "allow-set-title", "allow-set-visible", "allow-set-temp-dir-path",
+    "allow-set-icon-as-template", "allow-set-icon-with-as-template",
+    "allow-set-show-menu-on-left-click",
+};
+
+}  // namespace
+
+constinit const GroupCatalogueTable kTray{
+    .name = "core:tray", .commands = kCommands, .default_members = kDefault};
+
+}  // namespace qel::catalogues
