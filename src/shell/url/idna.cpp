@@ -101,16 +101,17 @@ std::optional<std::string> hyphenated_label_to_ascii(std::string_view label) {
         const std::size_t hyphen = std::min(label.find('-', start), label.size());
         const std::string part(label.substr(start, hyphen - start));
         if (!part.empty()) {
-            Lookup converted = is_ascii(part) ? Lookup{.code = IDN2_OK, .ascii = ascii_lowercase(part)} : label_to_ascii(part);
+            const Lookup converted = is_ascii(part) ? Lookup{.code = IDN2_OK, .ascii = ascii_lowercase(part)}
+                                                    : label_to_ascii(part);
             if (converted.code != IDN2_OK) return std::nullopt;
-            const std::string* ascii = &converted.ascii;
-            if (ascii->find('.') != std::string::npos) return std::nullopt;
-            if (ascii->rfind("xn--", 0) == 0) {
-                std::optional<std::u32string> decoded = punycode_decode(ascii->substr(4));
+            const std::string& ascii = converted.ascii;
+            if (ascii.find('.') != std::string::npos) return std::nullopt;
+            if (ascii.starts_with("xn--")) {
+                std::optional<std::u32string> decoded = punycode_decode(std::string_view(ascii).substr(4));
                 if (!decoded) return std::nullopt;
                 unicode += *decoded;
             } else {
-                unicode.append(ascii->begin(), ascii->end());
+                unicode.append(ascii.begin(), ascii.end());
             }
         }
         if (hyphen == label.size()) break;

@@ -84,6 +84,4 @@ std::string percent_decode(std::string_view input) {
     return out;
 }
 
-bool is_ascii_hex_digit(char c) noexcept { return hex_value(c) >= 0; }
-
 }  // namespace shell::url::detail

@@ -28,6 +28,4 @@ void append_percent_encoded(std::string& out, std::string_view bytes, EncodeSet 
 // Replaces each "%XX" with the byte it names; other bytes, a lone "%" included, stay as they are.
 [[nodiscard]] std::string percent_decode(std::string_view input);
 
-[[nodiscard]] bool is_ascii_hex_digit(char c) noexcept;
-
 }  // namespace shell::url::detail

@@ -65,60 +65,6 @@ std::string to_well_formed_utf8(std::string_view bytes) {
     return out;
 }
 
-std::u32string decode_utf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char lead = byte_at(s, i);
-        char32_t cp = 0;
-        std::size_t extra = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if (lead < 0xE0) {
-            cp = lead & 0x1Fu;
-            extra = 1;
-        } else if (lead < 0xF0) {
-            cp = lead & 0x0Fu;
-            extra = 2;
-        } else {
-            cp = lead & 0x07u;
-            extra = 3;
-        }
-        ++i;
-        for (std::size_t k = 0; k < extra && i < s.size(); ++k, ++i) {
-            cp = (cp << 6) | (byte_at(s, i) & 0x3Fu);
-        }
-        out.push_back(cp);
-    }
-    return out;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-std::string encode_utf8(std::u32string_view code_points) {
-    std::string out;
-    out.reserve(code_points.size());
-    for (char32_t cp : code_points) append_utf8(out, cp);
-    return out;
-}
-
 bool is_ascii(std::string_view text) noexcept {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -13,12 +13,6 @@ namespace shell::url::detail {
 // `bytes` as well-formed UTF-8, ill-formed sequences replaced by U+FFFD (EF BF BD).
 [[nodiscard]] std::string to_well_formed_utf8(std::string_view bytes);
 
-// Decodes well-formed UTF-8 (as made by to_well_formed_utf8) into code points.
-[[nodiscard]] std::u32string decode_utf8(std::string_view well_formed);
-
-void append_utf8(std::string& out, char32_t code_point);
-[[nodiscard]] std::string encode_utf8(std::u32string_view code_points);
-
 [[nodiscard]] bool is_ascii(std::string_view text) noexcept;
 
 }  // namespace shell::url::detail

@@ -63,8 +63,7 @@ std::optional<std::string> enter_sandbox(const std::filesystem::path& test_ca) {
     }
     if (auto error = configure_loopback()) return error;
 
-    // The files to put over the system's live in a directory of their own, outside /tmp, which
-    // is replaced next.
+    // The files to put over the system's live in a directory of their own, outside /tmp.
     char dir_template[] = "/dev/shm/qel-e2e-XXXXXX";
     if (::mkdtemp(dir_template) == nullptr) return failure("mkdtemp");
     const std::filesystem::path dir = dir_template;
@@ -80,7 +79,16 @@ std::optional<std::string> enter_sandbox(const std::filesystem::path& test_ca) {
     }
     if (auto error = bind_over(dir / "hosts", "/etc/hosts")) return error;
     if (auto error = bind_over(dir / "ca-certificates.crt", kSystemCaBundle)) return error;
-    if (::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") < 0) return failure("tmpfs on /tmp");
+    // The X server's socket folder and the tests' scratch folder are private to this namespace, so
+    // that every test can use display :1 and leaves nothing behind. /tmp itself stays shared: the
+    // build tree, and so the binaries under test, may live there.
+    for (const char* folder : {"/tmp/.X11-unix", kScratchFolder}) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        if (::mount("tmpfs", folder, "tmpfs", 0, "mode=1777") < 0) {
+            return failure(std::string("tmpfs on ") + folder);
+        }
+    }
     return std::nullopt;
 }
 

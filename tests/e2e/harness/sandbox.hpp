@@ -19,6 +19,9 @@ inline const std::vector<std::string> kLoopbackNames = {"norvela.com", "www.norv
 // The CA bundle that GnuTLS (through glib-networking) reads as the system's trust store.
 inline constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
+// A folder private to the sandbox (a tmpfs of its own) for the tests' files.
+inline constexpr const char* kScratchFolder = "/tmp/qel-e2e";
+
 // Moves the calling process (which must be single-threaded) into the sandbox. `test_ca` is a PEM
 // certificate added to the trusted bundle. Gives the reason when the sandbox cannot be made, for
 // instance when the tests do not run as root.

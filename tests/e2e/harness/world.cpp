@@ -35,7 +35,7 @@ World* World::get(std::string& why_not) {
             return nullptr;
         }
         std::string error;
-        made->display_ = XDisplay::start(1, "/tmp", error);
+        made->display_ = XDisplay::start(1, kScratchFolder, error);
         if (!made->display_) {
             failure = error;
             return nullptr;
@@ -58,7 +58,7 @@ World* World::get(std::string& why_not) {
 }
 
 std::filesystem::path World::fresh_directory(const std::string& prefix) {
-    std::string dir_template = "/tmp/" + prefix + "-XXXXXX";
+    std::string dir_template = std::string(kScratchFolder) + "/" + prefix + "-XXXXXX";
     if (::mkdtemp(dir_template.data()) == nullptr) return {};
     return dir_template;
 }

@@ -58,7 +58,7 @@ std::unique_ptr<XDisplay> XDisplay::start(int number, const std::filesystem::pat
                                           std::string& error) {
     const std::string name = ":" + std::to_string(number);
     ChildProcess server({.argv = {"/usr/bin/Xvfb", name, "-screen", "0", "1600x1200x24",
-                                  "-nolisten", "tcp", "-noreset"},
+                                  "-nolisten", "tcp", "-noreset", "-nolock"},
                          .environment = base_environment(),
                          .stdout_file = log_dir / "xvfb.out",
                          .stderr_file = log_dir / "xvfb.err"});

@@ -2,12 +2,10 @@
 // urltestdata.json format. Prints one line per failed case and ends with "N passed, M failed";
 // exits 0 only when nothing failed.
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +26,20 @@ std::string quoted(const std::string& s) {
     return json(s).dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-void report(const json& test, std::string_view component, const std::string& expected,
-            const std::string& got) {
+struct Mismatch {
+    std::string component;
+    std::string expected;
+    std::string got;
+};
+
+// One line for the case, naming every component that differs.
+void report(const json& test, const std::vector<Mismatch>& mismatches) {
     const std::string base = test["base"].is_string() ? quoted(test["base"].get<std::string>()) : "null";
-    std::cout << "FAIL input=" << quoted(test["input"].get<std::string>()) << " base=" << base
-              << " component=" << component << " expected=" << expected << " got=" << got << '\n';
+    std::cout << "FAIL input=" << quoted(test["input"].get<std::string>()) << " base=" << base;
+    for (const Mismatch& m : mismatches) {
+        std::cout << " | " << m.component << ": expected " << m.expected << ", got " << m.got;
+    }
+    std::cout << '\n';
 }
 
 std::optional<Url> parse_case(const json& test) {
@@ -46,11 +53,11 @@ bool check(const json& test) {
     const std::optional<Url> url = parse_case(test);
     if (test.value("failure", false)) {
         if (!url) return true;
-        report(test, "failure", "failure", quoted(url->href()));
+        report(test, {{.component = "failure", .expected = "failure", .got = quoted(url->href())}});
         return false;
     }
     if (!url) {
-        report(test, "href", quoted(test["href"].get<std::string>()), "failure");
+        report(test, {{.component = "href", .expected = quoted(test["href"].get<std::string>()), .got = "failure"}});
         return false;
     }
     struct Component {
@@ -63,16 +70,17 @@ bool check(const json& test) {
         {"hostname", url->hostname()}, {"port", url->port()},         {"pathname", url->pathname()},
         {"search", url->search()},     {"hash", url->hash()},
     };
-    bool ok = true;
+    std::vector<Mismatch> mismatches;
     for (const Component& c : components) {
         if (!test.contains(c.name)) continue;
         const std::string expected = test[c.name].get<std::string>();
         if (expected != c.got) {
-            report(test, c.name, quoted(expected), quoted(c.got));
-            ok = false;
+            mismatches.push_back({.component = c.name, .expected = quoted(expected), .got = quoted(c.got)});
         }
     }
-    return ok;
+    if (mismatches.empty()) return true;
+    report(test, mismatches);
+    return false;
 }
 
 bool run_file(const char* path, Counts& counts) {
