@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/support/result.hpp"
+#include "shell/url/parse_error.hpp"
+
 namespace shell::url {
 
 // An origin as a tuple (https://url.spec.whatwg.org/#concept-url-origin). An opaque origin is
@@ -27,8 +30,19 @@ struct Origin {
 class Url;
 
 // Parses `input` against an optional `base`. Absent means failure.
+//
+// `input` may be any bytes. The Standard parses a string of Unicode scalar values; bytes are
+// read as UTF-8 the way a browser decodes them, each ill-formed sequence standing for one U+FFFD
+// (which then ends up percent-encoded, or fails a host). Embedded NULs are ordinary C0 controls.
+// Parsing takes time linear in the input, save the host, which is bounded by the DNS label size
+// wherever it is internationalised.
 [[nodiscard]] std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
+// `base` is parsed first, with no base of its own; if it fails, so does the whole parse.
 [[nodiscard]] std::optional<Url> parse(std::string_view input, std::string_view base);
+
+// As parse(), saying which of the Standard's failures ended the parse.
+[[nodiscard]] Result<Url, ParseError> parse_or_error(std::string_view input, const Url* base = nullptr);
+[[nodiscard]] Result<Url, ParseError> parse_or_error(std::string_view input, std::string_view base);
 
 class Url {
 public:
@@ -66,7 +80,9 @@ private:
     std::optional<std::string> host_;
     std::optional<std::uint16_t> port_;
     std::optional<std::string> opaque_path_;  // set when the path is opaque
-    std::string path_;                        // serialised path segments ("/a/b") otherwise
+    // Otherwise the path as its serialisation: "/" before each segment, so "" is no segment,
+    // "/" one empty segment and "/a/" the segments "a" and "".
+    std::string path_;
     std::optional<std::string> query_;
     std::optional<std::string> fragment_;
 };

@@ -1,0 +1,79 @@
+#include "shell/backend/event_loop.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+#include "shell/runtime/thread_names.hpp"
+
+namespace shell::backend {
+
+std::string EventLoopError::debug_text() const {
+    std::string escaped;
+    for (const char c : detail) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    const char* kind_name = kind == Kind::NotOnMainThread ? "NotOnMainThread" : "NoDisplay";
+    return std::string(kind_name) + "(\"" + escaped + "\")";
+}
+
+struct EventLoop::Impl {
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    int exit_code = 0;
+    std::function<void()> on_ready;
+    ~Impl() { g_main_loop_unref(loop); }
+};
+
+EventLoop::EventLoop() : impl_(std::make_unique<Impl>()) {}
+EventLoop::~EventLoop() = default;
+
+Result<std::unique_ptr<EventLoop>, EventLoopError> EventLoop::create(std::string_view application_id) {
+    if (!runtime::on_main_thread()) {
+        return Failure{EventLoopError{
+            .kind = EventLoopError::Kind::NotOnMainThread,
+            .detail = "the event loop must be created on the process's main thread"}};
+    }
+    const std::string id(application_id);
+    g_set_prgname(id.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* x11 = std::getenv("DISPLAY");
+        std::string detail = "cannot open display: ";
+        if (x11 != nullptr && *x11 != '\0') {
+            detail += x11;
+        } else if (wayland != nullptr && *wayland != '\0') {
+            detail += wayland;
+        } else {
+            detail += "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        }
+        return Failure{EventLoopError{.kind = EventLoopError::Kind::NoDisplay, .detail = detail}};
+    }
+    // GTK's initialisation derives the class from the name ("Com.norvela.desktop"); the class is
+    // the identifier itself.
+    gdk_set_program_class(id.c_str());
+    return std::unique_ptr<EventLoop>(new EventLoop());
+}
+
+int EventLoop::run(std::function<void()> on_ready) {
+    impl_->on_ready = std::move(on_ready);
+    // The highest priority: the ready signal comes before any other event of the loop.
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+            auto* impl = static_cast<Impl*>(data);
+            auto ready = std::move(impl->on_ready);
+            if (ready) ready();
+            return G_SOURCE_REMOVE;
+        },
+        impl_.get(), nullptr);
+    g_main_loop_run(impl_->loop);
+    return impl_->exit_code;
+}
+
+void EventLoop::quit(int exit_code) {
+    impl_->exit_code = exit_code;
+    g_main_loop_quit(impl_->loop);
+}
+
+}  // namespace shell::backend

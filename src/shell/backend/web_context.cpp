@@ -1,0 +1,62 @@
+#include "shell/backend/web_context.hpp"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cerrno>
+
+#include "shell/backend/local_protocol.hpp"
+#include "shell/runtime/system_error.hpp"
+
+namespace shell::backend {
+
+namespace {
+
+std::optional<WindowError> make_folder(const std::filesystem::path& folder, const char* what) {
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+        const auto error = runtime::SystemError::last();
+        return WindowError{.message = std::string("cannot create the webview ") + what +
+                                      " folder \"" + folder.string() + "\": " + error.text()};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebContextOptions& options,
+                                                                    AssetLookup lookup) {
+    std::shared_ptr<WebContext> made(new WebContext());
+    made->options_ = options;
+    if (options.ephemeral == Ephemeral::Yes) {
+        made->data_manager_ = adopt(webkit_website_data_manager_new_ephemeral());
+    } else {
+        if (auto error = make_folder(options.folders.data, "data")) return Failure{*error};
+        if (auto error = make_folder(options.folders.cache, "cache")) return Failure{*error};
+        made->data_manager_ = adopt(webkit_website_data_manager_new(
+            "base-data-directory", options.folders.data.c_str(), "base-cache-directory",
+            options.folders.cache.c_str(), nullptr));
+    }
+    if (options.proxy) {
+        const std::string proxy = options.proxy->href();
+        WebKitNetworkProxySettings* proxy_settings = webkit_network_proxy_settings_new(proxy.c_str(),
+                                                                                       nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(
+            made->data_manager_.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy_settings);
+        webkit_network_proxy_settings_free(proxy_settings);
+    }
+
+    made->context_ = adopt(webkit_web_context_new_with_website_data_manager(made->data_manager_.get()));
+
+    if (options.ephemeral == Ephemeral::No) {
+        // Cookies live in the data folder and survive the run. (Web storage and the rest follow
+        // the data manager's base folders.)
+        const auto cookies = options.folders.data / "cookies.sqlite";
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_website_data_manager_get_cookie_manager(made->data_manager_.get()),
+            cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    register_local_protocol(made->context_.get(), std::move(lookup));
+    return made;
+}
+
+}  // namespace shell::backend

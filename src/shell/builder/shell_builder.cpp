@@ -1,0 +1,63 @@
+#include "shell/builder/shell_builder.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "shell/builder/running_shell.hpp"
+#include "shell/builder/webview_install_mode.hpp"
+#include "shell/channel/builtin_groups.hpp"
+#include "shell/runtime/fatal.hpp"
+
+namespace shell::builder {
+
+ShellBuilder::ShellBuilder() : invoke_key_(channel::InvokeKey::draw()) {}
+
+Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
+    // The launch context taken apart into the shell's own record.
+    Application application{
+        .settings = std::move(context.settings),
+        .identity = std::move(context.identity),
+        .window_icon = std::move(context.window_icon),
+        .app_icon_bytes = std::move(context.app_icon_bytes),
+        .asset_table = context.asset_table,
+        .access_gate = std::make_shared<GuardedAccessGate>(std::move(context.access_gate)),
+        .isolation_pattern =
+            std::make_shared<const context::IsolationPattern>(context.isolation_pattern),
+        .global_scripts = std::make_shared<const std::optional<std::vector<std::string>>>(
+            std::move(context.global_scripts)),
+        .invoke_key = invoke_key_,
+        .command_groups = nullptr,  // registered below
+    };
+
+    apply_webview_install_mode(application.settings.packaging.windows.webview_install_mode);
+
+    auto loop = backend::EventLoop::create(application.settings.identifier);
+    if (!loop.ok()) {
+        return Failure{BuildError{.kind = BuildError::Kind::EventLoopCreation,
+                                  .detail = loop.error().debug_text()}};
+    }
+
+    // Command groups: "path", "event", "window", "webview", "app", "resources", "image", "menu",
+    // each initialised with its entry of the plugin settings (or null), then the data-channel
+    // group, then the initialisation pass once more over all of them.
+    auto groups = std::make_shared<channel::CommandRegistry>();
+    if (auto registered =
+            channel::register_builtin_groups(*groups, application.settings.plugin_settings);
+        !registered.ok()) {
+        return Failure{BuildError{.kind = BuildError::Kind::PluginInitialization,
+                                  .detail = registered.error().debug_text()}};
+    }
+    application.command_groups = std::move(groups);
+    // No application menu: the builder holds none.
+
+    // The shell lives until the process ends; the process ends from here.
+    static RunningShell* shell = nullptr;
+    shell = new RunningShell(std::move(application), std::move(loop).value());
+    const std::optional<int> exit_code = shell->run();
+    if (!exit_code) throw runtime::FatalError{};
+    std::fflush(stdout);
+    std::exit(*exit_code);
+}
+
+}  // namespace shell::builder

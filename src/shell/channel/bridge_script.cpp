@@ -1,0 +1,85 @@
+#include "shell/channel/bridge_script.hpp"
+
+namespace shell::channel {
+namespace {
+
+// Everything the bridge uses is taken when it runs, at document start, before any script of the
+// page: a page that later replaces Reflect, Promise or the handler's postMessage changes nothing
+// for the bridge, and nothing the bridge leaves reachable holds the key (`invoke.toString()`
+// shows the name `key`, not its value). A reply that is not an envelope of the host - WebKit
+// answers `undefined` for a call that the host released without answering - settles nothing.
+constexpr std::string_view kBridgeHead = R"js((function () {
+  "use strict";
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.qel;
+  if (!channel || Object.prototype.hasOwnProperty.call(window, "__QEL__")) {
+    return;
+  }
+  var post = channel.postMessage;
+  var apply = Reflect.apply;
+  var defineProperty = Object.defineProperty;
+  var freeze = Object.freeze;
+  var hasOwn = Object.prototype.hasOwnProperty;
+  var PromiseCtor = Promise;
+  var then = Promise.prototype.then;
+  var toText = String;
+  var key = ")js";
+
+constexpr std::string_view kBridgeTail = R"js(";
+  function invoke(cmd, args) {
+    return new PromiseCtor(function (resolve, reject) {
+      var message = { key: key, cmd: cmd, args: args === undefined ? null : args };
+      var pending;
+      try {
+        pending = apply(post, channel, [message]);
+      } catch (error) {
+        reject(toText(error));
+        return;
+      }
+      apply(then, pending, [function (reply) {
+        if (typeof reply !== "object" || reply === null || !apply(hasOwn, reply, ["ok"])) {
+          return;
+        }
+        if (reply.ok === true) {
+          resolve(reply.value);
+        } else {
+          reject(toText(reply.error));
+        }
+      }, function (error) {
+        reject(toText(error));
+      }]);
+    });
+  }
+  defineProperty(window, "__QEL__", {
+    value: freeze({ invoke: freeze(invoke) }),
+    enumerable: false, configurable: false, writable: false
+  });
+})();
+)js";
+
+// The bridge names the handler the host registers.
+static_assert(kMessageHandlerName == "qel" &&
+              kBridgeHead.find("handlers.qel;") != std::string_view::npos);
+
+}  // namespace
+
+std::string initialisation_script(const InvokeKey& key, PrototypeFreezing freezing) {
+    std::string script;
+    if (freezing == PrototypeFreezing::Yes) {
+        script.append(kPrototypeFreezingStatement).append(";\n");
+    }
+    // The key is 32 hex digits: nothing in it needs escaping inside a JavaScript string.
+    script.append(kBridgeHead).append(key.text()).append(kBridgeTail);
+    return script;
+}
+
+std::vector<std::string> page_scripts(const InvokeKey& key, PrototypeFreezing freezing,
+                                      const std::optional<std::vector<std::string>>& global_scripts) {
+    std::vector<std::string> scripts{initialisation_script(key, freezing)};
+    if (global_scripts) {
+        scripts.insert(scripts.end(), global_scripts->begin(), global_scripts->end());
+    }
+    return scripts;
+}
+
+}  // namespace shell::channel

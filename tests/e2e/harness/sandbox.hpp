@@ -1,0 +1,30 @@
+#pragma once
+
+// The private world of an end-to-end test process: its own mount and network namespaces, in
+// which only loopback exists, the maker's web host and a few test names resolve to 127.0.0.1,
+// the system's CA bundle also trusts a test CA, and /tmp is a fresh tmpfs (so that the X display
+// and its lock files are the test's own). The machine's files stay untouched.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::e2e {
+
+// The names mapped to 127.0.0.1 inside the sandbox.
+inline const std::vector<std::string> kLoopbackNames = {"norvela.com", "www.norvela.com",
+                                                        "other.test", "third.test"};
+
+// The CA bundle that GnuTLS (through glib-networking) reads as the system's trust store.
+inline constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+// A folder private to the sandbox (a tmpfs of its own) for the tests' files.
+inline constexpr const char* kScratchFolder = "/tmp/qel-e2e";
+
+// Moves the calling process (which must be single-threaded) into the sandbox. `test_ca` is a PEM
+// certificate added to the trusted bundle. Gives the reason when the sandbox cannot be made, for
+// instance when the tests do not run as root.
+[[nodiscard]] std::optional<std::string> enter_sandbox(const std::filesystem::path& test_ca);
+
+}  // namespace qel::e2e

@@ -1,0 +1,71 @@
+#pragma once
+
+// The end-to-end test world of one test process, made once on first use: the sandbox (private
+// namespaces, hosts, trusted test CA, private /tmp), an Xvfb display and the HTTPS server.
+// Tests use it through QEL_E2E_WORLD_OR_SKIP, which skips with the reason when it cannot be
+// made (not root).
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/harness/certificates.hpp"
+#include "e2e/harness/child_process.hpp"
+#include "e2e/harness/web_server.hpp"
+#include "e2e/harness/x_display.hpp"
+
+namespace qel::e2e {
+
+class World {
+public:
+    // The world, or nullptr with the reason in `why_not`. The first call must come while the
+    // process is single-threaded (at the start of a test).
+    static World* get(std::string& why_not);
+
+    XDisplay& display() { return *display_; }
+    WebServer& server() { return *server_; }
+    const TestCertificates& certificates() const { return certificates_; }
+    // A fresh directory inside the sandbox's /tmp.
+    std::filesystem::path fresh_directory(const std::string& prefix);
+
+    struct Impl;
+
+private:
+    World() = default;
+
+public:
+    ~World() = default;
+
+private:
+    TestCertificates certificates_;
+    std::unique_ptr<XDisplay> display_;
+    std::unique_ptr<WebServer> server_;
+};
+
+// A user of the program: own HOME and XDG folders, the world's display. `environment()` is what
+// a program started for that user gets.
+struct TestUser {
+    std::filesystem::path home;
+
+    static TestUser make(World& world);
+    [[nodiscard]] Environment environment(World& world) const;
+    [[nodiscard]] std::filesystem::path data_home() const { return home / ".local/share"; }
+    [[nodiscard]] std::filesystem::path cache_home() const { return home / ".cache"; }
+};
+
+// Starts `program` with `args` and exactly `environment` (most often `user.environment(world)`);
+// its standard output and error go to files in the user's home.
+ChildProcess start_program(const TestUser& user, const std::filesystem::path& program,
+                           const std::vector<std::string>& args, const Environment& environment);
+
+// Where screenshots and logs that a person may look at are kept (the build tree).
+std::filesystem::path artefact_directory();
+
+}  // namespace qel::e2e
+
+#define QEL_E2E_WORLD_OR_SKIP(world_variable)                              \
+    std::string qel_e2e_why_not_;                                          \
+    ::qel::e2e::World* world_variable = ::qel::e2e::World::get(qel_e2e_why_not_); \
+    if (world_variable == nullptr) GTEST_SKIP() << qel_e2e_why_not_

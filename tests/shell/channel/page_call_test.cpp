@@ -1,0 +1,321 @@
+// The road of a page call, end to end in plain C++: invoke key x page origin x command form x
+// whether the named group exists, against the gate built from empty grants and the built-in
+// command groups.
+
+#include "shell/channel/page_call.hpp"
+
+#include "shell/channel/builtin_groups.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace shell::channel {
+namespace {
+
+enum class Key { Run, Wrong, Missing };
+
+struct Row {
+    const char* page;
+    const char* command;
+    Key key;
+    // Absent: the call is dropped without an answer. Otherwise the error text it is answered with.
+    std::optional<std::string> error;
+};
+
+std::string acl(const std::string& command) { return "Command " + command + " not allowed by ACL"; }
+std::string not_found(const std::string& command) { return "Command " + command + " not found"; }
+
+constexpr const char* kApp = "https://norvela.com/app";
+constexpr const char* kOtherHost = "https://elsewhere.example/app";
+
+const std::vector<Row> kRows = {
+    // Origin: the application's scheme, host and port are local whatever the path; the
+    // local-protocol host and registered custom-protocol hosts are local over http and https.
+    {kApp, "greet", Key::Run, not_found("greet")},
+    {"https://norvela.com/", "greet", Key::Run, not_found("greet")},
+    {"https://norvela.com/other/page.html?q=1#top", "greet", Key::Run, not_found("greet")},
+    {"https://norvela.com:443/app", "greet", Key::Run, not_found("greet")},
+    {"https://NORVELA.com/app", "greet", Key::Run, not_found("greet")},
+    {"http://qel.localhost/", "greet", Key::Run, not_found("greet")},
+    {"https://qel.localhost/index.html", "greet", Key::Run, not_found("greet")},
+    {"http://myproto.localhost/page", "greet", Key::Run, not_found("greet")},
+    {"https://myproto.localhost/page", "greet", Key::Run, not_found("greet")},
+    // ... and everything else is remote.
+    {kOtherHost, "greet", Key::Run, acl("greet")},
+    {"https://norvela.com:8443/app", "greet", Key::Run, acl("greet")},
+    {"http://norvela.com/app", "greet", Key::Run, acl("greet")},
+    {"https://app.norvela.com/app", "greet", Key::Run, acl("greet")},
+    {"https://norvela.com.elsewhere.example/app", "greet", Key::Run, acl("greet")},
+    {"https://user:pw@elsewhere.example/", "greet", Key::Run, acl("greet")},
+    {"qel://qel.localhost/", "greet", Key::Run, acl("greet")},
+    {"https://qel.localhost.elsewhere.example/", "greet", Key::Run, acl("greet")},
+    {"https://xmyproto.localhost/", "greet", Key::Run, acl("greet")},
+    {"ftp://myproto.localhost/", "greet", Key::Run, acl("greet")},
+    {"file:///app", "greet", Key::Run, acl("greet")},
+    {"about:blank", "greet", Key::Run, acl("greet")},
+
+    // Group form, local and remote alike: refused before any group is looked up, whether the
+    // group is registered, unregistered (tray) or unknown, and with no "|" at all.
+    {kApp, "plugin:window|set_title", Key::Run, acl("plugin:window|set_title")},
+    {kOtherHost, "plugin:window|set_title", Key::Run, acl("plugin:window|set_title")},
+    {kApp, "plugin:path|resolve_directory", Key::Run, acl("plugin:path|resolve_directory")},
+    {kApp, "plugin:tray|new", Key::Run, acl("plugin:tray|new")},
+    {kOtherHost, "plugin:tray|new", Key::Run, acl("plugin:tray|new")},
+    {kApp, "plugin:nosuchgroup|x", Key::Run, acl("plugin:nosuchgroup|x")},
+    {kApp, "plugin:", Key::Run, acl("plugin:")},
+    {kApp, "plugin:window", Key::Run, acl("plugin:window")},
+    {kOtherHost, "plugin:", Key::Run, acl("plugin:")},
+    // The data-channel fetch passes from any origin and is answered by its group; only the exact
+    // command string passes.
+    {kApp, "plugin:channel|fetch", Key::Run, "channel not found"},
+    {kOtherHost, "plugin:channel|fetch", Key::Run, "channel not found"},
+    {"http://norvela.com/", "plugin:channel|fetch", Key::Run, "channel not found"},
+    {kApp, "plugin:channel|fetch|more", Key::Run, acl("plugin:channel|fetch|more")},
+    {kApp, "plugin:channel|fetchx", Key::Run, acl("plugin:channel|fetchx")},
+    {kApp, "plugin:channel|other", Key::Run, acl("plugin:channel|other")},
+    {kApp, "plugin:channel", Key::Run, acl("plugin:channel")},
+    // Strings that are not the group form are plain commands, shorter than "plugin:" included.
+    {kApp, "plugin", Key::Run, not_found("plugin")},
+    {kApp, "plugin|window|x", Key::Run, not_found("plugin|window|x")},
+    {kApp, "Plugin:window|x", Key::Run, not_found("Plugin:window|x")},
+    {kApp, " plugin:window|x", Key::Run, not_found(" plugin:window|x")},
+    {kApp, "", Key::Run, not_found("")},
+    {kOtherHost, "plugin", Key::Run, acl("plugin")},
+    {kOtherHost, "", Key::Run, acl("")},
+
+    // A call without the run's key gets no answer, whatever its command and origin.
+    {kApp, "greet", Key::Wrong, std::nullopt},
+    {kApp, "plugin:channel|fetch", Key::Wrong, std::nullopt},
+    {kOtherHost, "plugin:window|set_title", Key::Wrong, std::nullopt},
+    {kApp, "greet", Key::Missing, std::nullopt},
+    {kOtherHost, "plugin:channel|fetch", Key::Missing, std::nullopt},
+};
+
+class PageCallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(register_builtin_groups(registry_, {}).ok());
+    }
+
+    CallOutcome send(const std::string& page, const std::string& command, Key key) {
+        return send_through(gate_, page, command, key);
+    }
+
+    CallOutcome send_through(const access::AccessGate& gate, const std::string& page,
+                             const std::string& command, Key key) {
+        nlohmann::json message{{"cmd", command}, {"args", nullptr}};
+        if (key == Key::Run) {
+            message["key"] = key_.text();
+        } else if (key == Key::Wrong) {
+            // The run's key with its last digit changed: same length, one byte off.
+            std::string wrong = key_.text();
+            wrong.back() = wrong.back() == '0' ? '1' : '0';
+            message["key"] = wrong;
+        }
+        const auto text = message.dump();
+        const ChannelHost host{.key = key_,
+                               .base_address = base_,
+                               .custom_protocols = custom_protocols_,
+                               .gate = GuardedGate(gate, gate_lock_),
+                               .registry = registry_,
+                               .builder_handler = handler_};
+        return answer_page_message({.json_text = text,
+                                    .page_address = page,
+                                    .window_label = "main",
+                                    .webview_label = "main"},
+                                   host);
+    }
+
+    InvokeKey key_ = InvokeKey::draw();
+    url::Url base_ = *url::parse("https://norvela.com/");
+    std::vector<std::string> custom_protocols_{"MyProto"};
+    access::AccessGate gate_{{}, {}};
+    std::mutex gate_lock_;
+    CommandRegistry registry_;
+    CommandHandler handler_ = default_command_handler();
+};
+
+TEST_F(PageCallTest, DecisionTable) {
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(std::string(row.page) + " | " + row.command);
+        const auto outcome = send(row.page, row.command, row.key);
+        if (!row.error) {
+            EXPECT_TRUE(std::holds_alternative<DropCall>(outcome));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Reply>(outcome));
+        const auto& reply = std::get<Reply>(outcome);
+        ASSERT_TRUE(std::holds_alternative<ReplyError>(reply));
+        EXPECT_EQ(std::get<ReplyError>(reply).text, *row.error);
+    }
+}
+
+access::GrantEntry local_grant(std::vector<std::string> windows) {
+    return {.scope_key = 0, .window_patterns = std::move(windows), .webview_patterns = {},
+            .origin = access::LocalGrantOrigin{}};
+}
+
+access::GrantEntry remote_grant(std::string pattern) {
+    return {.scope_key = 0, .window_patterns = {"*"}, .webview_patterns = {},
+            .origin = access::RemoteGrantOrigin{.address_pattern = std::move(pattern)}};
+}
+
+access::AccessGate gate_with_grants(bool own_catalogue) {
+    access::AccessGrants grants{
+        .allowed_grants = {{"plugin:window|set_title", {local_grant({"main"})}},
+                           {"plugin:window|set_size", {local_grant({"settings"})}},
+                           {"plugin:window|close", {local_grant({"*"})}},
+                           {"plugin:window|a|b", {local_grant({"*"})}},
+                           {"plugin:window", {local_grant({"*"})}},
+                           {"plugin:tray|new", {local_grant({"*"})}},
+                           {"plugin:nosuchgroup|x", {local_grant({"*"})}},
+                           {"hello", {local_grant({"*"})}},
+                           {"greet", {remote_grant("https://elsewhere.example/*")}}},
+        .denied_grants = {{"plugin:window|close", {local_grant({})}},
+                          {"plugin:channel|fetch", {local_grant({})}}},
+        .command_scopes = {},
+        .global_scopes = {},
+        .own_catalogue = own_catalogue};
+    return access::AccessGate({}, std::move(grants));
+}
+
+// With grants in the gate, the calls they allow pass and meet the group or handler; a group that
+// is not registered, or a command its group does not have, answers "not found".
+TEST_F(PageCallTest, GrantedCallsTable) {
+    const auto granted = gate_with_grants(false);
+    const auto own = gate_with_grants(true);
+    struct GrantRow {
+        const access::AccessGate& gate;
+        const char* page;
+        const char* command;
+        std::string error;
+    };
+    const GrantRow rows[] = {
+        {granted, kApp, "plugin:window|set_title", not_found("set_title")},
+        {granted, kOtherHost, "plugin:window|set_title", acl("plugin:window|set_title")},
+        // Granted in another window only.
+        {granted, kApp, "plugin:window|set_size", acl("plugin:window|set_size")},
+        // A denial refuses whatever is allowed.
+        {granted, kApp, "plugin:window|close", acl("plugin:window|close")},
+        // The command is the text up to the next "|"; without "|" it is empty.
+        {granted, kApp, "plugin:window|a|b", not_found("a")},
+        {granted, kApp, "plugin:window", not_found("")},
+        {granted, kApp, "plugin:tray|new", "plugin tray not found"},
+        {granted, kApp, "plugin:nosuchgroup|x", "plugin nosuchgroup not found"},
+        // The fetch needs no grant, so a denial does not take it away.
+        {granted, kApp, "plugin:channel|fetch", "channel not found"},
+        // A plain command granted to remote pages reaches the handler, which handles nothing.
+        {granted, kOtherHost, "greet", not_found("greet")},
+        {granted, "https://elsewhere.example.org/", "greet", acl("greet")},
+        // With the own-catalogue flag, plain commands from local pages need a grant too.
+        {own, kApp, "greet", acl("greet")},
+        {own, kApp, "hello", not_found("hello")},
+        {own, kOtherHost, "hello", acl("hello")},
+        {granted, kApp, "greet", not_found("greet")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.page) + " | " + row.command +
+                     (&row.gate == &own ? " | own catalogue" : ""));
+        const auto outcome = send_through(row.gate, row.page, row.command, Key::Run);
+        ASSERT_TRUE(std::holds_alternative<Reply>(outcome));
+        const auto& reply = std::get<Reply>(outcome);
+        ASSERT_TRUE(std::holds_alternative<ReplyError>(reply));
+        EXPECT_EQ(std::get<ReplyError>(reply).text, row.error);
+    }
+}
+
+TEST_F(PageCallTest, DropLinesNeverHoldTheKey) {
+    // Neither the run's key nor a sent key that contains it reaches the line.
+    for (const auto& sent : {key_.text() + "0", "0" + key_.text(), std::string("short")}) {
+        const auto text = nlohmann::json{{"key", sent}, {"cmd", "greet"}}.dump();
+        const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
+                               .gate = GuardedGate(gate_, gate_lock_), .registry = registry_,
+                               .builder_handler = handler_};
+        const auto outcome = answer_page_message(
+            {.json_text = text, .page_address = kApp, .window_label = "main",
+             .webview_label = "main"},
+            host);
+        ASSERT_TRUE(std::holds_alternative<DropCall>(outcome));
+        const auto& line = std::get<DropCall>(outcome).log_line;
+        EXPECT_EQ(line.find(key_.text()), std::string::npos) << line;
+        EXPECT_NE(line.find("invoke key did not match"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(PageCallTest, CallFromAPageWithoutAKnownAddressIsDropped) {
+    const auto text =
+        nlohmann::json{{"key", key_.text()}, {"cmd", "plugin:channel|fetch"}}.dump();
+    const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
+                           .gate = GuardedGate(gate_, gate_lock_), .registry = registry_,
+                           .builder_handler = handler_};
+    for (const std::optional<std::string_view> page :
+         {std::optional<std::string_view>{}, std::optional<std::string_view>{"not a url"},
+          std::optional<std::string_view>{""}}) {
+        const auto outcome = answer_page_message(
+            {.json_text = text, .page_address = page, .window_label = "main",
+             .webview_label = "main"},
+            host);
+        EXPECT_TRUE(std::holds_alternative<DropCall>(outcome));
+    }
+}
+
+// A group standing in for the data-channel group, which records whether the gate's lock was free
+// while it ran.
+class LockProbeGroup final : public CommandGroup {
+public:
+    explicit LockProbeGroup(std::mutex& lock) : lock_(lock) {}
+    std::string_view name() const override { return "channel"; }
+    Status<GroupSettingsError> initialise(const nlohmann::json&) override { return Unit{}; }
+    std::optional<Reply> handle(std::string_view command, const nlohmann::json& args) override {
+        lock_was_free = lock_.try_lock();
+        if (lock_was_free) {
+            lock_.unlock();
+        }
+        return ReplyValue{.value = {{"command", command}, {"args", args}}};
+    }
+    bool lock_was_free = false;
+
+private:
+    std::mutex& lock_;
+};
+
+TEST_F(PageCallTest, CommandsRunWithTheGateLockReleased) {
+    CommandRegistry registry;
+    auto probe = std::make_unique<LockProbeGroup>(gate_lock_);
+    auto* group = probe.get();
+    ASSERT_TRUE(registry.add(std::move(probe)).ok());
+    bool handler_saw_free_lock = false;
+    const CommandHandler handler = [&](std::string_view, const nlohmann::json&) -> std::optional<Reply> {
+        handler_saw_free_lock = gate_lock_.try_lock();
+        if (handler_saw_free_lock) {
+            gate_lock_.unlock();
+        }
+        return ReplyValue{.value = "handled"};
+    };
+    const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
+                           .gate = GuardedGate(gate_, gate_lock_), .registry = registry,
+                           .builder_handler = handler};
+    auto call = [&](const char* command) {
+        const auto text = nlohmann::json{{"key", key_.text()}, {"cmd", command},
+                                         {"args", {{"id", 7}}}}.dump();
+        return answer_page_message({.json_text = text, .page_address = kApp,
+                                    .window_label = "main", .webview_label = "main"},
+                                   host);
+    };
+
+    const auto fetched = call("plugin:channel|fetch");
+    EXPECT_TRUE(group->lock_was_free);
+    // The group gets the command part of the string and the call's arguments.
+    const auto& value = std::get<ReplyValue>(std::get<Reply>(fetched)).value;
+    EXPECT_EQ(value, (nlohmann::json{{"command", "fetch"}, {"args", {{"id", 7}}}}));
+
+    const auto handled = call("greet");
+    EXPECT_TRUE(handler_saw_free_lock);
+    EXPECT_EQ(std::get<ReplyValue>(std::get<Reply>(handled)).value, "handled");
+}
+
+}  // namespace
+}  // namespace shell::channel
