@@ -13,15 +13,16 @@ constinit const std::string_view kFrontendAddressText = "https://" QEL_WEB_HOST 
 constinit const std::string_view kPageAddressText = "https://" QEL_WEB_HOST "/app";
 
 std::string AddressParseError::debug_text() const {
-    return "\"" + text + "\" is not a valid URL";
+    return "the address \"" + text + "\" does not parse: " + reason.debug_text();
 }
 
 shell::Result<shell::url::Url, AddressParseError> parse_address(std::string_view text) {
-    auto parsed = shell::url::parse(text);
+    auto parsed = shell::url::parse_or_error(text);
     if (!parsed) {
-        return shell::Failure{AddressParseError{.text = std::string(text)}};
+        return shell::Failure{
+            AddressParseError{.text = std::string(text), .reason = std::move(parsed).error()}};
     }
-    return std::move(*parsed);
+    return std::move(parsed).value();
 }
 
 }  // namespace qel

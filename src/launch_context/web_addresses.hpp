@@ -17,9 +17,11 @@ extern const std::string_view kFrontendAddressText;
 // "https://" + host + "/app": the page the main window shows.
 extern const std::string_view kPageAddressText;
 
-// The text that the URL parser rejected.
+// A compiled-in address that the URL parser rejected, and the parser's reason. The text is named
+// in the report: it is a constant of the build and carries no credentials.
 struct AddressParseError {
     std::string text;
+    shell::url::ParseError reason;
     [[nodiscard]] std::string debug_text() const;
 };
 
