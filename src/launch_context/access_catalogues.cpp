@@ -18,7 +18,10 @@ PermissionBundle default_bundle(std::span<const std::string_view> members) {
 }
 
 CommandPermission make_permission(PermissionKind kind, std::string_view command) {
-    std::vector<std::string> named{std::string(command)};
+    // Not a braced list: its elements would be copied out of the initializer_list.
+    std::vector<std::string> named;
+    named.reserve(1);
+    named.emplace_back(command);
     return CommandPermission{
         .identifier = permission_identifier(kind, command),
         .description = std::nullopt,
