@@ -13,6 +13,7 @@
 
 #include "shell/access/access_gate.hpp"
 #include "shell/assets/asset_table.hpp"
+#include "shell/channel/command_registry.hpp"
 #include "shell/channel/invoke_key.hpp"
 #include "shell/context/isolation_pattern.hpp"
 #include "shell/icons/image.hpp"
@@ -38,6 +39,8 @@ struct Application {
     std::shared_ptr<const context::IsolationPattern> isolation_pattern;
     std::shared_ptr<const std::optional<std::vector<std::string>>> global_scripts;
     channel::InvokeKey invoke_key;
+    // The built-in command groups, registered while the shell is built.
+    std::shared_ptr<const channel::CommandRegistry> command_groups;
 };
 
 }  // namespace shell::builder

@@ -46,7 +46,19 @@ backend::WebviewFolders webview_folders_of(const settings::ShellSettings& settin
 RunningShell::RunningShell(Application application, std::unique_ptr<backend::EventLoop> loop)
     : application_(std::move(application)),
       loop_(std::move(loop)),
-      folders_(webview_folders_of(application_.settings)) {}
+      folders_(webview_folders_of(application_.settings)),
+      page_channel_(std::make_shared<const backend::PageChannelSetup>(backend::PageChannelSetup{
+          .key = application_.invoke_key,
+          .base_address = settings::base_address(application_.settings.frontend),
+          // The local protocol is recognised by its own rule; no other custom protocol exists.
+          .custom_protocols = {},
+          .gate = application_.access_gate->gate,
+          .gate_lock = application_.access_gate->lock,
+          .registry = *application_.command_groups,
+          .builder_handler = channel::default_command_handler(),
+          .freezing = application_.settings.app.security.freeze_prototype
+                          ? channel::PrototypeFreezing::Yes
+                          : channel::PrototypeFreezing::No})) {}
 
 std::optional<int> RunningShell::run() {
     const int code = loop_->run([this] {
@@ -124,8 +136,11 @@ Status<backend::WindowError> RunningShell::open_window(const settings::WindowSpe
         .icon = application_.window_icon,
         .global_scripts = *application_.global_scripts,
         .parent = parent,
-        // The page channel prepares each webview here (bridge script, message handler).
-        .prepare = {},
+        // The page channel: bridge script and message handler.
+        .prepare = [channel = page_channel_](WebKitWebView* webview, WebKitUserContentManager* content,
+                                              const settings::WindowSpec& prepared) {
+            backend::attach_page_channel(webview, content, prepared.label, channel);
+        },
         .on_destroyed = [this, label] { window_closed(label); },
     });
     if (!window.ok()) return Failure{std::move(window).error()};

@@ -11,6 +11,7 @@
 
 #include "shell/backend/event_loop.hpp"
 #include "shell/backend/native_window.hpp"
+#include "shell/backend/page_channel.hpp"
 #include "shell/backend/web_context.hpp"
 #include "shell/backend/window_error.hpp"
 #include "shell/builder/application.hpp"
@@ -42,6 +43,7 @@ private:
     std::vector<std::shared_ptr<backend::WebContext>> contexts_;
     std::map<std::string, std::unique_ptr<backend::NativeWindow>> windows_;
     std::vector<std::unique_ptr<backend::NativeWindow>> closed_windows_;
+    std::shared_ptr<const backend::PageChannelSetup> page_channel_;
     bool setup_failed_ = false;
 };
 

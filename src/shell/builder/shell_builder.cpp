@@ -6,6 +6,7 @@
 
 #include "shell/builder/running_shell.hpp"
 #include "shell/builder/webview_install_mode.hpp"
+#include "shell/channel/builtin_groups.hpp"
 #include "shell/runtime/fatal.hpp"
 
 namespace shell::builder {
@@ -26,6 +27,7 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
         .global_scripts = std::make_shared<const std::optional<std::vector<std::string>>>(
             std::move(context.global_scripts)),
         .invoke_key = invoke_key_,
+        .command_groups = nullptr,  // registered below
     };
 
     apply_webview_install_mode(application.settings.packaging.windows.webview_install_mode);
@@ -36,11 +38,17 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
                                   .detail = loop.error().debug_text()}};
     }
 
-    // Command groups: the page channel registers the shell's built-in groups here ("path",
-    // "event", "window", "webview", "app", "resources", "image", "menu", each initialised with
-    // its entry of application.settings.plugin_settings or null; a group that rejects its value
-    // fails the build as BuildError::Kind::PluginInitialization naming its entry), then the
-    // data-channel group, then runs the initialisation pass once more over all of them.
+    // Command groups: "path", "event", "window", "webview", "app", "resources", "image", "menu",
+    // each initialised with its entry of the plugin settings (or null), then the data-channel
+    // group, then the initialisation pass once more over all of them.
+    auto groups = std::make_shared<channel::CommandRegistry>();
+    if (auto registered =
+            channel::register_builtin_groups(*groups, application.settings.plugin_settings);
+        !registered.ok()) {
+        return Failure{BuildError{.kind = BuildError::Kind::PluginInitialization,
+                                  .detail = registered.error().debug_text()}};
+    }
+    application.command_groups = std::move(groups);
     // No application menu: the builder holds none.
 
     // The shell lives until the process ends (it is never destroyed); the process ends from here.

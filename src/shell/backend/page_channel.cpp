@@ -1,0 +1,145 @@
+#include "shell/backend/page_channel.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "shell/backend/gobject_ptr.hpp"
+#include "shell/channel/page_call.hpp"
+#include "shell/channel/reply_envelope.hpp"
+
+namespace shell::backend {
+
+namespace {
+
+constexpr const char* kStateKey = "qel-page-channel";
+
+// What the host knows of one webview: the address of the page it holds, as WebKit reported it
+// when the page was committed (or moved within the same document), never as the page says.
+struct WebviewChannel {
+    std::shared_ptr<const PageChannelSetup> setup;
+    std::string window_label;
+    std::string webview_label;
+    std::optional<std::string> committed_address;
+    // Between the start of a navigation and its commit, the webview's URI is the address being
+    // loaded while the page that can still post messages is the old one.
+    bool navigating = false;
+};
+
+WebviewChannel* state_of(WebKitWebView* webview) {
+    return static_cast<WebviewChannel*>(g_object_get_data(G_OBJECT(webview), kStateKey));
+}
+
+void remember_address(WebviewChannel& state, WebKitWebView* webview) {
+    const gchar* uri = webkit_web_view_get_uri(webview);
+    state.committed_address = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
+}
+
+void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer) {
+    WebviewChannel* state = state_of(webview);
+    if (state == nullptr) return;
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        state->navigating = true;
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        remember_address(*state, webview);
+        state->navigating = false;
+        break;
+    case WEBKIT_LOAD_FINISHED:  // also after a load that failed before its commit
+        state->navigating = false;
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    }
+}
+
+// Same-document moves (history.pushState, fragments) change the address of the page in place;
+// during a navigation the URI is the one being loaded and is left alone.
+void on_uri_changed(WebKitWebView* webview, GParamSpec*, gpointer) {
+    WebviewChannel* state = state_of(webview);
+    if (state != nullptr && !state->navigating && state->committed_address) {
+        remember_address(*state, webview);
+    }
+}
+
+void answer(WebKitScriptMessageReply* reply, JSCValue* message, const channel::Reply& value) {
+    const std::string envelope = channel::encode_reply(value);
+    auto answer_value = adopt(jsc_value_new_from_json(jsc_value_get_context(message), envelope.c_str()));
+    if (answer_value) {
+        webkit_script_message_reply_return_value(reply, answer_value.get());
+    }
+}
+
+// Runs on the main thread for every message the webview's pages post to the handler. Returning
+// without replying releases the reply with no answer from the host: WebKit resolves the post with
+// `undefined`, on which the bridge settles nothing.
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer webview_pointer) {
+    try {
+        WebviewChannel* state = state_of(WEBKIT_WEB_VIEW(webview_pointer));
+        if (state == nullptr) return TRUE;
+        const PageChannelSetup& setup = *state->setup;
+        GCharPtr json(jsc_value_to_json(message, 0));
+        const std::string_view text = json ? std::string_view(json.get()) : std::string_view();
+        const channel::ChannelHost host{.key = setup.key,
+                                        .base_address = setup.base_address,
+                                        .custom_protocols = setup.custom_protocols,
+                                        .gate = channel::GuardedGate(setup.gate, setup.gate_lock),
+                                        .registry = setup.registry,
+                                        .builder_handler = setup.builder_handler};
+        const auto outcome = channel::answer_page_message(
+            {.json_text = text,
+             .page_address = state->committed_address
+                                 ? std::optional<std::string_view>(*state->committed_address)
+                                 : std::nullopt,
+             .window_label = state->window_label,
+             .webview_label = state->webview_label},
+            host);
+        if (const auto* drop = std::get_if<channel::DropCall>(&outcome)) {
+            std::fprintf(stderr, "%s\n", drop->log_line.c_str());
+            return TRUE;
+        }
+        answer(reply, message, std::get<channel::Reply>(outcome));
+    } catch (...) {
+        // Nothing unwinds into WebKit: a call that failed this way is dropped.
+    }
+    return TRUE;
+}
+
+void free_state(gpointer state) { delete static_cast<WebviewChannel*>(state); }
+
+}  // namespace
+
+void attach_page_channel(WebKitWebView* webview, WebKitUserContentManager* content,
+                         const std::string& window_label,
+                         std::shared_ptr<const PageChannelSetup> setup) {
+    const std::string script = channel::initialisation_script(setup->key, setup->freezing);
+    auto* state = new WebviewChannel{.setup = std::move(setup),
+                                     .window_label = window_label,
+                                     .webview_label = window_label,
+                                     .committed_address = std::nullopt,
+                                     .navigating = false};
+    g_object_set_data_full(G_OBJECT(webview), kStateKey, state, free_state);
+
+    g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    g_signal_connect(webview, "notify::uri", G_CALLBACK(on_uri_changed), nullptr);
+
+    WebKitUserScript* bridge = webkit_user_script_new(
+        script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
+
+    // Connected before the handler is registered, so that no message can come in unheard; tied
+    // to the webview, whose state the handler reads.
+    const std::string signal = "script-message-with-reply-received::" +
+                               std::string(channel::kMessageHandlerName);
+    g_signal_connect_object(content, signal.c_str(), G_CALLBACK(on_script_message), webview,
+                            static_cast<GConnectFlags>(0));
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, std::string(channel::kMessageHandlerName).c_str(), nullptr);
+}
+
+}  // namespace shell::backend
