@@ -71,7 +71,8 @@ long tree_pss_kib(pid_t root) {
 }
 
 struct Sample {
-    double milliseconds = 0;
+    double window_ms = 0;  // spawn to the window's map
+    double milliseconds = 0;  // spawn to the page's load event
     long pss_kib = 0;
 };
 
@@ -114,9 +115,11 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             auto child = qel::e2e::start_program(*contender.user, contender.program, contender.args,
                                                  contender.user->environment(*world));
+            const auto window = world->display().wait_for_window(child.pid(), 60s);
+            const auto mapped = Clock::now() - start;
             const auto loaded = world->server().wait_for_report("load", 60s, ++reports);
             const auto elapsed = Clock::now() - start;
-            if (!loaded) {
+            if (!window || !loaded) {
                 std::cerr << contender.name << ": no load event; stderr: " << child.stderr_text();
                 return 1;
             }
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
             child.stop(SIGTERM, 10s);
             if (round == 0) continue;  // warm-up
             contender.samples.push_back(Sample{
+                .window_ms = std::chrono::duration<double, std::milli>(mapped).count(),
                 .milliseconds = std::chrono::duration<double, std::milli>(elapsed).count(),
                 .pss_kib = pss});
         }
@@ -132,15 +136,18 @@ int main(int argc, char** argv) {
     std::vector<std::pair<double, double>> medians;
     for (const auto& contender : contenders) {
         std::vector<double> times;
+        std::vector<double> window_times;
         std::vector<double> pss;
         for (const auto& sample : contender.samples) {
             times.push_back(sample.milliseconds);
+            window_times.push_back(sample.window_ms);
             pss.push_back(static_cast<double>(sample.pss_kib));
         }
         medians.emplace_back(median(times), median(pss));
-        std::printf("%-15s spawn to load event: median %7.1f ms   tree PSS at load: median %8.0f KiB"
-                    "   (%d runs)\n",
-                    contender.name, medians.back().first, medians.back().second, runs);
+        std::printf("%-15s spawn to window %7.1f ms, to load event %7.1f ms, tree PSS at load %8.0f KiB"
+                    " (medians of %d runs)\n",
+                    contender.name, median(window_times), medians.back().first,
+                    medians.back().second, runs);
     }
     std::printf("qel / bare:      time %.3fx   memory %.3fx\n", medians[0].first / medians[1].first,
                 medians[0].second / medians[1].second);

@@ -106,6 +106,12 @@ GObjectPtr<GdkPixbuf> pixbuf_from_image(const icons::Image& image) {
     return pixbuf;
 }
 
+void set_default_window_icon(const icons::Image& image) {
+    if (image.rgba.empty()) return;
+    auto pixbuf = pixbuf_from_image(image);
+    gtk_window_set_default_icon(pixbuf.get());
+}
+
 Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequest request) {
     const settings::WindowSpec& spec = request.spec;
     std::unique_ptr<NativeWindow> made(new NativeWindow());

@@ -59,6 +59,9 @@ private:
     gulong destroy_handler_ = 0;
 };
 
+// Makes `image` the icon of every window that has none of its own (dialogs included).
+void set_default_window_icon(const icons::Image& image);
+
 // A GdkPixbuf holding a copy of `image`.
 [[nodiscard]] GObjectPtr<GdkPixbuf> pixbuf_from_image(const icons::Image& image);
 

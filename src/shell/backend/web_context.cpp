@@ -12,11 +12,12 @@ namespace shell::backend {
 
 namespace {
 
-std::optional<WindowError> make_folder(const std::filesystem::path& folder, const char* what) {
-    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+std::optional<WindowError> make_folder(const std::optional<std::filesystem::path>& folder,
+                                       const char* what) {
+    if (folder && g_mkdir_with_parents(folder->c_str(), 0700) != 0) {
         const auto error = runtime::SystemError::last();
         return WindowError{.message = std::string("cannot create the webview ") + what +
-                                      " folder \"" + folder.string() + "\": " + error.text()};
+                                      " folder \"" + folder->string() + "\": " + error.text()};
     }
     return std::nullopt;
 }
@@ -32,9 +33,11 @@ Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebCon
     } else {
         if (auto error = make_folder(options.folders.data, "data")) return Failure{*error};
         if (auto error = make_folder(options.folders.cache, "cache")) return Failure{*error};
+        const auto& data = options.folders.data;
+        const auto& cache = options.folders.cache;
         made->data_manager_ = adopt(webkit_website_data_manager_new(
-            "base-data-directory", options.folders.data.c_str(), "base-cache-directory",
-            options.folders.cache.c_str(), nullptr));
+            "base-data-directory", data ? data->c_str() : nullptr, "base-cache-directory",
+            cache ? cache->c_str() : nullptr, nullptr));
     }
     if (options.proxy) {
         const std::string proxy = options.proxy->href();
@@ -47,10 +50,10 @@ Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebCon
 
     made->context_ = adopt(webkit_web_context_new_with_website_data_manager(made->data_manager_.get()));
 
-    if (options.ephemeral == Ephemeral::No) {
+    if (options.ephemeral == Ephemeral::No && options.folders.data) {
         // Cookies live in the data folder and survive the run. (Web storage and the rest follow
         // the data manager's base folders.)
-        const auto cookies = options.folders.data / "cookies.sqlite";
+        const auto cookies = *options.folders.data / "cookies.sqlite";
         webkit_cookie_manager_set_persistent_storage(
             webkit_website_data_manager_get_cookie_manager(made->data_manager_.get()),
             cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "shell/builder/webview_folders.hpp"
+#include "shell/paths/app_directories.hpp"
 #include "shell/runtime/fatal.hpp"
 #include "shell/runtime/fatal_report.hpp"
 #include "shell/settings/base_address.hpp"
@@ -31,14 +32,21 @@ Result<std::string, backend::WindowError> page_address(const settings::WindowSpe
     return resolved->href();
 }
 
+// The application's per-user data and cache directories (the identifier below the user's XDG
+// data and cache folders, unless the settings override them).
+backend::WebviewFolders webview_folders_of(const settings::ShellSettings& settings) {
+    const auto folders = paths::webview_folders(paths::app_directories(
+        paths::user_base_folders_from_environment(), settings.identifier,
+        settings.app.directory_override));
+    return backend::WebviewFolders{.data = folders.data, .cache = folders.cache};
+}
+
 }  // namespace
 
 RunningShell::RunningShell(Application application, std::unique_ptr<backend::EventLoop> loop)
     : application_(std::move(application)),
       loop_(std::move(loop)),
-      folders_(application_webview_folders(application_.settings.identifier,
-                                           application_.settings.app.directory_override,
-                                           user_base_directories())),
+      folders_(webview_folders_of(application_.settings)),
       page_channel_(std::make_shared<const backend::PageChannelSetup>(backend::PageChannelSetup{
           .key = application_.invoke_key,
           .base_address = settings::base_address(application_.settings.frontend),
@@ -73,6 +81,7 @@ std::optional<int> RunningShell::run() {
 }
 
 Status<backend::WindowError> RunningShell::set_up() {
+    if (application_.window_icon) backend::set_default_window_icon(*application_.window_icon);
     for (const settings::WindowSpec& spec : application_.settings.app.windows) {
         if (!spec.create) continue;
         if (auto opened = open_window(spec); !opened.ok()) return opened;

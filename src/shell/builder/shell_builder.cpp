@@ -20,7 +20,7 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
         .identity = std::move(context.identity),
         .window_icon = std::move(context.window_icon),
         .app_icon_bytes = std::move(context.app_icon_bytes),
-        .asset_table = context.asset_table,
+        .asset_table = std::move(context.asset_table),
         .access_gate = std::make_shared<GuardedAccessGate>(std::move(context.access_gate)),
         .isolation_pattern =
             std::make_shared<const context::IsolationPattern>(context.isolation_pattern),
@@ -51,9 +51,9 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
     application.command_groups = std::move(groups);
     // No application menu: the builder holds none.
 
-    // The shell lives until the process ends; the process ends from here.
-    static RunningShell* shell = nullptr;
-    shell = new RunningShell(std::move(application), std::move(loop).value());
+    // The shell lives until the process ends (it is never destroyed); the process ends from here.
+    static RunningShell* const shell =
+        new RunningShell(std::move(application), std::move(loop).value());
     const std::optional<int> exit_code = shell->run();
     if (!exit_code) throw runtime::FatalError{};
     std::fflush(stdout);

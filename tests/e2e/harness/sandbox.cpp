@@ -55,7 +55,9 @@ std::optional<std::string> bind_over(const std::filesystem::path& source,
 
 }  // namespace
 
-std::optional<std::string> enter_sandbox(const std::filesystem::path& test_ca) {
+std::filesystem::path sandbox_folder() { return std::filesystem::path(kScratchFolder) / "sandbox"; }
+
+std::optional<std::string> enter_sandbox() {
     if (::geteuid() != 0) return "the end-to-end tests need root (private mount and network namespaces)";
     if (::unshare(CLONE_NEWNS | CLONE_NEWNET) < 0) return failure("unshare");
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) < 0) {
@@ -63,22 +65,6 @@ std::optional<std::string> enter_sandbox(const std::filesystem::path& test_ca) {
     }
     if (auto error = configure_loopback()) return error;
 
-    // The files to put over the system's live in a directory of their own, outside /tmp.
-    char dir_template[] = "/dev/shm/qel-e2e-XXXXXX";
-    if (::mkdtemp(dir_template) == nullptr) return failure("mkdtemp");
-    const std::filesystem::path dir = dir_template;
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "mode=0755") < 0) return failure("tmpfs");
-
-    {
-        std::ofstream hosts(dir / "hosts");
-        hosts << "127.0.0.1\tlocalhost";
-        for (const auto& name : kLoopbackNames) hosts << ' ' << name;
-        hosts << "\n::1\tlocalhost ip6-localhost ip6-loopback\n";
-        std::ofstream bundle(dir / "ca-certificates.crt", std::ios::binary);
-        bundle << read_file(kSystemCaBundle) << '\n' << read_file(test_ca);
-    }
-    if (auto error = bind_over(dir / "hosts", "/etc/hosts")) return error;
-    if (auto error = bind_over(dir / "ca-certificates.crt", kSystemCaBundle)) return error;
     // The X server's socket folder and the tests' scratch folder are private to this namespace, so
     // that every test can use display :1 and leaves nothing behind. /tmp itself stays shared: the
     // build tree, and so the binaries under test, may live there.
@@ -89,7 +75,27 @@ std::optional<std::string> enter_sandbox(const std::filesystem::path& test_ca) {
             return failure(std::string("tmpfs on ") + folder);
         }
     }
+
+    // The files put over the system's live in the private scratch folder.
+    const std::filesystem::path dir = sandbox_folder();
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream hosts(dir / "hosts");
+        hosts << "127.0.0.1\tlocalhost";
+        for (const auto& name : kLoopbackNames) hosts << ' ' << name;
+        hosts << "\n::1\tlocalhost ip6-localhost ip6-loopback\n";
+    }
+    if (auto error = bind_over(dir / "hosts", "/etc/hosts")) return error;
     return std::nullopt;
+}
+
+std::optional<std::string> trust_test_ca(const std::filesystem::path& test_ca) {
+    const std::filesystem::path bundle_path = sandbox_folder() / "ca-certificates.crt";
+    {
+        std::ofstream bundle(bundle_path, std::ios::binary);
+        bundle << read_file(kSystemCaBundle) << '\n' << read_file(test_ca);
+    }
+    return bind_over(bundle_path, kSystemCaBundle);
 }
 
 }  // namespace qel::e2e

@@ -22,9 +22,15 @@ inline constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.c
 // A folder private to the sandbox (a tmpfs of its own) for the tests' files.
 inline constexpr const char* kScratchFolder = "/tmp/qel-e2e";
 
-// Moves the calling process (which must be single-threaded) into the sandbox. `test_ca` is a PEM
-// certificate added to the trusted bundle. Gives the reason when the sandbox cannot be made, for
-// instance when the tests do not run as root.
-[[nodiscard]] std::optional<std::string> enter_sandbox(const std::filesystem::path& test_ca);
+// The sandbox's own files (hosts, CA bundle, test certificates), inside the scratch folder.
+[[nodiscard]] std::filesystem::path sandbox_folder();
+
+// Moves the calling process (which must be single-threaded) into the sandbox's namespaces, with
+// its private scratch and X socket folders and its hosts file. Gives the reason when the sandbox
+// cannot be made, for instance when the tests do not run as root.
+[[nodiscard]] std::optional<std::string> enter_sandbox();
+
+// Puts the system's CA bundle plus `test_ca` (PEM) over the system's bundle, in the sandbox only.
+[[nodiscard]] std::optional<std::string> trust_test_ca(const std::filesystem::path& test_ca);
 
 }  // namespace qel::e2e

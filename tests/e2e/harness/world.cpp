@@ -14,24 +14,24 @@ namespace qel::e2e {
 World* World::get(std::string& why_not) {
     static std::string failure;
     static World* world = [] () -> World* {
-        // The certificates are made before entering the sandbox's /tmp, in a folder that
-        // survives it.
-        char dir_template[] = "/dev/shm/qel-e2e-certs-XXXXXX";
         if (::geteuid() != 0) {
             failure = "the end-to-end tests need root (private mount and network namespaces)";
             return nullptr;
         }
-        if (::mkdtemp(dir_template) == nullptr) {
-            failure = "cannot make a folder for the test certificates";
+        std::unique_ptr<World> made(new World());
+        if (auto error = enter_sandbox()) {
+            failure = "cannot make the sandbox: " + *error;
             return nullptr;
         }
-        auto* made = new World();
-        if (auto error = make_test_certificates(dir_template, made->certificates_)) {
+        // Made for this run inside the private scratch folder: nothing of it outlives the test.
+        const auto certificates = sandbox_folder() / "certificates";
+        std::filesystem::create_directories(certificates);
+        if (auto error = make_test_certificates(certificates, made->certificates_)) {
             failure = *error;
             return nullptr;
         }
-        if (auto error = enter_sandbox(made->certificates_.ca_certificate)) {
-            failure = "cannot make the sandbox: " + *error;
+        if (auto error = trust_test_ca(made->certificates_.ca_certificate)) {
+            failure = "cannot trust the test CA: " + *error;
             return nullptr;
         }
         std::string error;
@@ -46,7 +46,7 @@ World* World::get(std::string& why_not) {
             failure = error;
             return nullptr;
         }
-        return made;
+        return made.release();
     }();
     // Xvfb and the server thread end with the test process.
     static const bool teardown_registered = world != nullptr && std::atexit([] {

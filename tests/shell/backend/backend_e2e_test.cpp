@@ -11,9 +11,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "e2e/harness/world.hpp"
 #include "shell/assets/asset_table.hpp"
+#include "shell/backend/event_loop.hpp"
 #include "shell/backend/native_window.hpp"
 #include "shell/backend/web_context.hpp"
 
@@ -215,6 +217,22 @@ TEST_F(Backend, WindowCarriesTitleSizeLimitsAndIconToTheWindowSystem) {
               (std::vector<std::uint32_t>{0xffff0000, 0xff00ff00, 0xff0000ff, 0x80ffffff}));
     gtk_widget_destroy(GTK_WIDGET(window->window()));
     run_until([&] { return world_->display().windows_of(getpid()).empty(); }, 10s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventLoopCreation, RefusesAnyThreadButTheMainThread) {
+    std::optional<shell::backend::EventLoopError> error;
+    std::thread([&] {
+        auto loop = shell::backend::EventLoop::create("com.norvela.desktop");
+        if (!loop.ok()) error = loop.error();
+    }).join();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, shell::backend::EventLoopError::Kind::NotOnMainThread);
+    EXPECT_EQ(error->debug_text(),
+              "NotOnMainThread(\"the event loop must be created on the process's main thread\")");
 }
 
 }  // namespace
