@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "launch_context/access_catalogues.hpp"
@@ -77,6 +78,22 @@ void BM_MakeCatalogueMap(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MakeCatalogueMap)->Unit(benchmark::kMicrosecond);
+
+// A yardstick for the machine at hand: as many heap blocks as one build makes, each filled with a
+// 24-byte text and freed again, with nothing else around them.
+void BM_AllocationYardstick(benchmark::State& state) {
+    constexpr std::size_t kBlocks = 1365;
+    std::vector<std::string> texts;
+    texts.reserve(kBlocks);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            texts.emplace_back(24, 'x');
+        }
+        benchmark::DoNotOptimize(texts.data());
+        texts.clear();
+    }
+}
+BENCHMARK(BM_AllocationYardstick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

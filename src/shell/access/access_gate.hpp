@@ -25,7 +25,7 @@ namespace shell::access {
 // Where a call comes from, as the host worked it out from the calling page's address.
 struct LocalOrigin {};
 struct RemoteOrigin {
-    url::Url address;
+    url::Url address{};
 };
 using CallOrigin = std::variant<LocalOrigin, RemoteOrigin>;
 

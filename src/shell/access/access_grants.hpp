@@ -23,7 +23,7 @@ struct LocalGrantOrigin {
 
 // A grant for remote pages whose serialised address fits `address_pattern` (see glob.hpp).
 struct RemoteGrantOrigin {
-    std::string address_pattern;
+    std::string address_pattern{};
     friend bool operator==(const RemoteGrantOrigin&, const RemoteGrantOrigin&) = default;
 };
 
@@ -40,8 +40,8 @@ struct GrantEntry {
 
 // Scope values granted and refused with a grant, or with a whole command group.
 struct ScopeRecord {
-    std::vector<nlohmann::json> allow;
-    std::vector<nlohmann::json> deny;
+    std::vector<nlohmann::json> allow{};
+    std::vector<nlohmann::json> deny{};
     friend bool operator==(const ScopeRecord&, const ScopeRecord&) = default;
 };
 
@@ -49,10 +49,10 @@ struct ScopeRecord {
 using GrantMap = std::map<std::string, std::vector<GrantEntry>, std::less<>>;
 
 struct AccessGrants {
-    GrantMap allowed_grants;
-    GrantMap denied_grants;
-    std::map<ScopeKey, ScopeRecord> command_scopes;
-    std::map<std::string, ScopeRecord, std::less<>> global_scopes;  // by command group
+    GrantMap allowed_grants{};
+    GrantMap denied_grants{};
+    std::map<ScopeKey, ScopeRecord> command_scopes{};
+    std::map<std::string, ScopeRecord, std::less<>> global_scopes{};  // by command group
     // When set, plain commands (not in the "plugin:" group form) from the application's own pages
     // are put to the gate like all others.
     bool own_catalogue = false;

@@ -8,8 +8,11 @@ namespace {
 template <class Map>
 std::optional<typename Map::mapped_type> replace_or_insert(Map& map, std::string key,
                                                            typename Map::mapped_type value) {
-    auto [it, inserted] = map.try_emplace(std::move(key), std::move(value));
-    if (inserted) {
+    // Catalogues are filled in ascending key order, so the end is the usual place of a new key and
+    // the hint saves the search; a wrong hint only costs the ordinary search.
+    const std::size_t size_before = map.size();
+    const auto it = map.try_emplace(map.end(), std::move(key), std::move(value));
+    if (map.size() != size_before) {
         return std::nullopt;
     }
     // try_emplace left `value` untouched, and `key` too (it is discarded here).

@@ -20,22 +20,22 @@ enum class TargetPlatform : std::uint8_t { Windows, Linux, MacOS, Android, Ios }
 
 // One named permission, allowing or denying commands of its group.
 struct CommandPermission {
-    std::string identifier;  // equal to its key in the catalogue's permission map
-    std::optional<std::string> description;
-    std::vector<std::string> allowed_commands;
-    std::vector<std::string> denied_commands;
-    std::optional<std::vector<nlohmann::json>> allowed_scopes;
-    std::optional<std::vector<nlohmann::json>> denied_scopes;
-    std::optional<std::vector<TargetPlatform>> platforms;
-    std::optional<std::uint64_t> version;  // never 0 when present
+    std::string identifier{};  // equal to its key in the catalogue's permission map
+    std::optional<std::string> description{};
+    std::vector<std::string> allowed_commands{};
+    std::vector<std::string> denied_commands{};
+    std::optional<std::vector<nlohmann::json>> allowed_scopes{};
+    std::optional<std::vector<nlohmann::json>> denied_scopes{};
+    std::optional<std::vector<TargetPlatform>> platforms{};
+    std::optional<std::uint64_t> version{};  // never 0 when present
     friend bool operator==(const CommandPermission&, const CommandPermission&) = default;
 };
 
 // A named list of permission or bundle names, kept in its stored order.
 struct PermissionBundle {
-    std::string identifier;
-    std::string description;  // always present, may be empty
-    std::vector<std::string> members;
+    std::string identifier{};
+    std::string description{};  // always present, may be empty
+    std::vector<std::string> members{};
     friend bool operator==(const PermissionBundle&, const PermissionBundle&) = default;
 };
 
@@ -43,10 +43,10 @@ using PermissionMap = std::map<std::string, CommandPermission, std::less<>>;
 using BundleMap = std::map<std::string, PermissionBundle, std::less<>>;
 
 struct CommandCatalog {
-    std::optional<PermissionBundle> default_bundle;
-    PermissionMap permissions;
-    BundleMap bundles;
-    std::optional<nlohmann::json> scope_schema;
+    std::optional<PermissionBundle> default_bundle{};
+    PermissionMap permissions{};
+    BundleMap bundles{};
+    std::optional<nlohmann::json> scope_schema{};
     friend bool operator==(const CommandCatalog&, const CommandCatalog&) = default;
 };
 

@@ -19,7 +19,7 @@ enum class CspDirective { ScriptSrc, StyleSrc };
 // One hash for a page's content-security policy, e.g. "'sha256-…'".
 struct ContentHash {
     CspDirective directive = CspDirective::ScriptSrc;
-    std::string_view text;
+    std::string_view text{};
     friend bool operator==(const ContentHash&, const ContentHash&) = default;
 };
 
@@ -30,9 +30,9 @@ using PageHashes = PerfectHashEntry<std::span<const ContentHash>>;  // page path
 inline constexpr std::uint64_t kEmptyTableKey = 0x5ea1ed0f0000e1e0ULL;
 
 struct AssetTable {
-    PerfectHashMap<std::span<const std::uint8_t>> files;
-    std::span<const ContentHash> shared_hashes;  // apply to every page
-    PerfectHashMap<std::span<const ContentHash>> page_hashes;
+    PerfectHashMap<std::span<const std::uint8_t>> files{};
+    std::span<const ContentHash> shared_hashes{};  // apply to every page
+    PerfectHashMap<std::span<const ContentHash>> page_hashes{};
 
     // A table without files or hashes.
     [[nodiscard]] static constexpr AssetTable empty() noexcept {

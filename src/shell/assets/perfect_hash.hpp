@@ -37,14 +37,14 @@ struct PathHashes {
 
 template <class V>
 struct PerfectHashEntry {
-    std::string_view key;
-    V value;
+    std::string_view key{};
+    V value{};
 };
 
 template <class V>
 struct PerfectHashMap {
-    std::span<const Displacement> displacements;
-    std::span<const PerfectHashEntry<V>> entries;
+    std::span<const Displacement> displacements{};
+    std::span<const PerfectHashEntry<V>> entries{};
     std::uint64_t key = 0;
 
     // The entry whose key equals `path` byte for byte, or null. An empty table answers at once,

@@ -17,9 +17,9 @@ namespace shell::assets {
 
 struct PerfectHashLayout {
     std::uint64_t key = 0;
-    std::vector<Displacement> displacements;
+    std::vector<Displacement> displacements{};
     // entry_order[i] is the index, in the keys given, of the key that entry i must hold.
-    std::vector<std::size_t> entry_order;
+    std::vector<std::size_t> entry_order{};
 };
 
 // Absent when `keys` holds a key twice: no layout can tell two equal keys apart. No keys give

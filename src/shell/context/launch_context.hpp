@@ -19,15 +19,15 @@
 namespace shell::context {
 
 struct LaunchContext {
-    settings::ShellSettings settings;
-    assets::AssetTable asset_table;
-    std::optional<icons::Image> window_icon;  // given to every window that has no icon of its own
-    std::optional<std::vector<std::uint8_t>> app_icon_bytes;
-    identity::PackageIdentity identity;
-    IsolationPattern isolation_pattern;
+    settings::ShellSettings settings{};
+    assets::AssetTable asset_table{};
+    std::optional<icons::Image> window_icon{};  // given to every window that has no icon of its own
+    std::optional<std::vector<std::uint8_t>> app_icon_bytes{};
+    identity::PackageIdentity identity{};
+    IsolationPattern isolation_pattern{};
     access::AccessGate access_gate;
     // When present, each script is added to the initialisation scripts of every webview.
-    std::optional<std::vector<std::string>> global_scripts;
+    std::optional<std::vector<std::string>> global_scripts{};
 };
 
 static_assert(!std::is_copy_constructible_v<LaunchContext>, "a launch context is moved, never copied");

@@ -9,11 +9,11 @@
 namespace shell::identity {
 
 struct PackageIdentity {
-    std::string name;
-    semver::Version version;
-    std::string authors;  // present; may be empty
-    std::string description;
-    std::string package_name;
+    std::string name{};
+    semver::Version version{};
+    std::string authors{};  // present; may be empty
+    std::string description{};
+    std::string package_name{};
     friend bool operator==(const PackageIdentity&, const PackageIdentity&) = default;
 };
 

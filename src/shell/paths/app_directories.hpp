@@ -17,10 +17,10 @@ namespace shell::paths {
 
 // The environment variables that the base folders come from; absent = not set.
 struct XdgEnvironment {
-    std::optional<std::string> home;
-    std::optional<std::string> data_home;    // XDG_DATA_HOME
-    std::optional<std::string> config_home;  // XDG_CONFIG_HOME
-    std::optional<std::string> cache_home;   // XDG_CACHE_HOME
+    std::optional<std::string> home{};
+    std::optional<std::string> data_home{};    // XDG_DATA_HOME
+    std::optional<std::string> config_home{};  // XDG_CONFIG_HOME
+    std::optional<std::string> cache_home{};   // XDG_CACHE_HOME
 };
 
 // Reads HOME and the three XDG variables from the process environment.
@@ -28,9 +28,9 @@ struct XdgEnvironment {
 
 // The per-user base folders; absent when neither the variable nor HOME gives one.
 struct UserBaseFolders {
-    std::optional<std::filesystem::path> data;    // XDG_DATA_HOME, else ~/.local/share
-    std::optional<std::filesystem::path> config;  // XDG_CONFIG_HOME, else ~/.config
-    std::optional<std::filesystem::path> cache;   // XDG_CACHE_HOME, else ~/.cache
+    std::optional<std::filesystem::path> data{};    // XDG_DATA_HOME, else ~/.local/share
+    std::optional<std::filesystem::path> config{};  // XDG_CONFIG_HOME, else ~/.config
+    std::optional<std::filesystem::path> cache{};   // XDG_CACHE_HOME, else ~/.cache
     friend bool operator==(const UserBaseFolders&, const UserBaseFolders&) = default;
 };
 
@@ -42,11 +42,11 @@ struct UserBaseFolders {
 [[nodiscard]] UserBaseFolders user_base_folders_from_environment();
 
 struct AppDirectories {
-    std::optional<std::filesystem::path> config;
-    std::optional<std::filesystem::path> data;        // roaming application data
-    std::optional<std::filesystem::path> local_data;  // local application data
-    std::optional<std::filesystem::path> cache;
-    std::optional<std::filesystem::path> log;
+    std::optional<std::filesystem::path> config{};
+    std::optional<std::filesystem::path> data{};        // roaming application data
+    std::optional<std::filesystem::path> local_data{};  // local application data
+    std::optional<std::filesystem::path> cache{};
+    std::optional<std::filesystem::path> log{};
     friend bool operator==(const AppDirectories&, const AppDirectories&) = default;
 };
 
@@ -60,8 +60,8 @@ struct AppDirectories {
 
 // Where the webview keeps its browsing data and its cache.
 struct WebviewFolders {
-    std::optional<std::filesystem::path> data;   // the local application-data directory
-    std::optional<std::filesystem::path> cache;  // the cache directory
+    std::optional<std::filesystem::path> data{};   // the local application-data directory
+    std::optional<std::filesystem::path> cache{};  // the cache directory
     friend bool operator==(const WebviewFolders&, const WebviewFolders&) = default;
 };
 

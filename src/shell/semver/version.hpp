@@ -19,8 +19,8 @@ struct Version {
     std::uint64_t minor = 0;
     std::uint64_t patch = 0;
     // Each identifier as written: numeric ones without leading zeros, or alphanumerics and "-".
-    std::vector<std::string> pre_release;
-    std::vector<std::string> build_metadata;
+    std::vector<std::string> pre_release{};
+    std::vector<std::string> build_metadata{};
 
     // The canonical text; parse(to_string()) gives back an equal version.
     [[nodiscard]] std::string to_string() const;
@@ -30,9 +30,9 @@ struct Version {
 
 // Why a text is not a version, and where: `position` is the byte offset of the fault in the text.
 struct ParseError {
-    std::string message;
+    std::string message{};
     std::size_t position = 0;
-    std::string input;
+    std::string input{};
 
     [[nodiscard]] std::string debug_text() const;
 };

@@ -18,8 +18,8 @@ using FrontendAddress =
 
 // A build-time command: the command text alone, or with the folder to run it in.
 struct ScriptInFolder {
-    std::string script;
-    std::optional<std::string> cwd;
+    std::string script{};
+    std::optional<std::string> cwd{};
     friend bool operator==(const ScriptInFolder&, const ScriptInFolder&) = default;
 };
 using HookCommand = std::variant<std::string, ScriptInFolder>;
@@ -27,22 +27,22 @@ using HookCommand = std::variant<std::string, ScriptInFolder>;
 // The command that runs the application during development: the command alone, or with a folder
 // and arguments.
 struct RunnerWithArguments {
-    std::string cmd;
-    std::optional<std::string> cwd;
-    std::optional<std::vector<std::string>> args;
+    std::string cmd{};
+    std::optional<std::string> cwd{};
+    std::optional<std::vector<std::string>> args{};
     friend bool operator==(const RunnerWithArguments&, const RunnerWithArguments&) = default;
 };
 using RunnerCommand = std::variant<std::string, RunnerWithArguments>;
 
 struct FrontendSettings {
-    std::optional<RunnerCommand> runner;
-    std::optional<url::Url> dev_url;
-    std::optional<FrontendAddress> frontend_address;
-    std::optional<HookCommand> before_dev_command;
-    std::optional<HookCommand> before_build_command;
-    std::optional<HookCommand> before_bundle_command;
-    std::optional<std::vector<std::string>> features;
-    std::vector<std::filesystem::path> additional_watch_folders;
+    std::optional<RunnerCommand> runner{};
+    std::optional<url::Url> dev_url{};
+    std::optional<FrontendAddress> frontend_address{};
+    std::optional<HookCommand> before_dev_command{};
+    std::optional<HookCommand> before_build_command{};
+    std::optional<HookCommand> before_bundle_command{};
+    std::optional<std::vector<std::string>> features{};
+    std::vector<std::filesystem::path> additional_watch_folders{};
     bool remove_unused_commands = false;
     bool watch_frontend = true;
     friend bool operator==(const FrontendSettings&, const FrontendSettings&) = default;

@@ -23,10 +23,10 @@ struct AllPackageKinds {
 using PackageKinds = std::variant<AllPackageKinds, std::vector<PackageKind>>;
 
 struct FileAssociation {
-    std::vector<std::string> extensions;
-    std::optional<std::string> name;
-    std::optional<std::string> description;
-    std::optional<std::string> mime_type;
+    std::vector<std::string> extensions{};
+    std::optional<std::string> name{};
+    std::optional<std::string> description{};
+    std::optional<std::string> mime_type{};
     friend bool operator==(const FileAssociation&, const FileAssociation&) = default;
 };
 
@@ -35,26 +35,26 @@ using PackageResources = std::variant<std::vector<std::string>, std::map<std::st
 
 struct PackagingSettings {
     PackageKinds targets = AllPackageKinds{};
-    std::vector<std::string> icon_files;
-    std::optional<std::string> author;     // the only author of the About entry
-    std::optional<std::string> copyright;  // the copyright of the About entry
-    WindowsPackaging windows;
-    DebianPackaging deb;
-    RpmPackaging rpm;
-    AppImagePackaging appimage;
-    MacosPackaging macos;
-    IosPackaging ios;
-    AndroidPackaging android;
-    std::optional<std::string> publisher;
-    std::optional<std::string> homepage;
-    std::optional<std::string> category;
-    std::optional<std::string> short_description;
-    std::optional<std::string> long_description;
-    std::optional<std::string> license;
-    std::optional<std::filesystem::path> license_file;
-    std::optional<std::vector<std::string>> external_binaries;
-    std::optional<std::vector<FileAssociation>> file_associations;
-    std::optional<PackageResources> resources;
+    std::vector<std::string> icon_files{};
+    std::optional<std::string> author{};     // the only author of the About entry
+    std::optional<std::string> copyright{};  // the copyright of the About entry
+    WindowsPackaging windows{};
+    DebianPackaging deb{};
+    RpmPackaging rpm{};
+    AppImagePackaging appimage{};
+    MacosPackaging macos{};
+    IosPackaging ios{};
+    AndroidPackaging android{};
+    std::optional<std::string> publisher{};
+    std::optional<std::string> homepage{};
+    std::optional<std::string> category{};
+    std::optional<std::string> short_description{};
+    std::optional<std::string> long_description{};
+    std::optional<std::string> license{};
+    std::optional<std::filesystem::path> license_file{};
+    std::optional<std::vector<std::string>> external_binaries{};
+    std::optional<std::vector<FileAssociation>> file_associations{};
+    std::optional<PackageResources> resources{};
     bool active = true;
     bool create_updater_artifacts = false;
     bool use_local_tools_dir = false;

@@ -12,20 +12,20 @@ namespace shell::settings {
 
 // An absolute "http" or "https" address; the webview loads it unchanged.
 struct ExternalUrl {
-    url::Url url;
+    url::Url url{};
     friend bool operator==(const ExternalUrl&, const ExternalUrl&) = default;
 };
 
 // A page of the application's own content, resolved against the base address
 // (see base_address.hpp).
 struct AppPath {
-    std::string path;
+    std::string path{};
     friend bool operator==(const AppPath&, const AppPath&) = default;
 };
 
 // An absolute address of any scheme other than "http" and "https", served by a custom protocol.
 struct CustomProtocolUrl {
-    url::Url url;
+    url::Url url{};
     friend bool operator==(const CustomProtocolUrl&, const CustomProtocolUrl&) = default;
 };
 

@@ -23,13 +23,13 @@ using ContentSecurityPolicy =
 using AssetCspSetting = std::variant<bool, std::vector<std::string>>;
 
 struct AllowedPaths {
-    std::vector<std::filesystem::path> allow;
+    std::vector<std::filesystem::path> allow{};
     friend bool operator==(const AllowedPaths&, const AllowedPaths&) = default;
 };
 
 struct AllowedAndDeniedPaths {
-    std::vector<std::filesystem::path> allow;
-    std::vector<std::filesystem::path> deny;
+    std::vector<std::filesystem::path> allow{};
+    std::vector<std::filesystem::path> deny{};
     bool require_literal_leading_dot = false;
     friend bool operator==(const AllowedAndDeniedPaths&, const AllowedAndDeniedPaths&) = default;
 };
@@ -50,7 +50,7 @@ struct BrownfieldPattern {
 
 // The page channel goes through an isolated frame served from `directory`.
 struct IsolatedPattern {
-    std::filesystem::path directory;
+    std::filesystem::path directory{};
     friend bool operator==(const IsolatedPattern&, const IsolatedPattern&) = default;
 };
 
@@ -58,7 +58,7 @@ using PatternSetting = std::variant<BrownfieldPattern, IsolatedPattern>;
 
 // A capability named by its identifier, or written out in full.
 struct CapabilityReference {
-    std::string identifier;
+    std::string identifier{};
     friend bool operator==(const CapabilityReference&, const CapabilityReference&) = default;
 };
 using CapabilityEntry = std::variant<CapabilityReference, nlohmann::json>;
@@ -68,14 +68,14 @@ using CapabilityEntry = std::variant<CapabilityReference, nlohmann::json>;
 using ResponseHeaders = std::map<std::string, std::string>;
 
 struct SecuritySettings {
-    std::optional<ContentSecurityPolicy> csp;
-    std::optional<ContentSecurityPolicy> dev_csp;  // in place of `csp` in development builds
+    std::optional<ContentSecurityPolicy> csp{};
+    std::optional<ContentSecurityPolicy> dev_csp{};  // in place of `csp` in development builds
     bool freeze_prototype = false;
     AssetCspSetting disable_asset_csp_modification = false;
-    AssetProtocolSettings asset_protocol;
+    AssetProtocolSettings asset_protocol{};
     PatternSetting pattern = BrownfieldPattern{};
-    std::vector<CapabilityEntry> capabilities;
-    std::optional<ResponseHeaders> headers;
+    std::vector<CapabilityEntry> capabilities{};
+    std::optional<ResponseHeaders> headers{};
     friend bool operator==(const SecuritySettings&, const SecuritySettings&) = default;
 };
 

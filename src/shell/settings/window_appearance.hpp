@@ -47,10 +47,10 @@ enum class WindowEffect { Mica, MicaDark, MicaLight, Tabbed, TabbedDark, TabbedL
 enum class WindowEffectState { FollowsWindowActiveState, Active, Inactive };
 
 struct WindowEffects {
-    std::vector<WindowEffect> effects;
-    std::optional<WindowEffectState> state;
-    std::optional<double> radius;
-    std::optional<Color> color;
+    std::vector<WindowEffect> effects{};
+    std::optional<WindowEffectState> state{};
+    std::optional<double> radius{};
+    std::optional<Color> color{};
     bool interactive = false;
     friend bool operator==(const WindowEffects&, const WindowEffects&) = default;
 };

@@ -1,0 +1,183 @@
+// The program users get, in a real window with a real webview on the maker's host over real TLS
+// (inside the harness's sandbox): its window, its page, what it keeps between runs, how it ends.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "e2e/harness/world.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using qel::e2e::ChildProcess;
+using qel::e2e::Request;
+using qel::e2e::Response;
+using qel::e2e::TestUser;
+using qel::e2e::World;
+
+// The application page: reports its address, what it found in its storage and cookies, then
+// stores a value for the next run. A large coloured block makes the page visible on screenshots.
+constexpr const char* kAppPage = R"(<!doctype html><html><head><title>agenda</title>
+<style>body{margin:0;background:#1e6b52;color:#fff;font:48px sans-serif}</style></head>
+<body><p id="text">qel e2e: agenda page</p><script>
+addEventListener('load', () => {
+  const found = localStorage.getItem('qel-e2e');
+  localStorage.setItem('qel-e2e', 'kept between runs');
+  fetch('/report?name=loaded', {method: 'POST', body: JSON.stringify({
+    href: location.href, secure: isSecureContext, stored: found, cookie: document.cookie})});
+});
+</script></body></html>)";
+
+Response app_page(const Request&) {
+    return Response{.status = 200,
+                    .content_type = "text/html; charset=utf-8",
+                    .body = kAppPage,
+                    .headers = {{"Set-Cookie", "visit=1; Max-Age=86400; Secure; Path=/"}}};
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why_not;
+        world_ = World::get(why_not);
+        if (world_ == nullptr) GTEST_SKIP() << why_not;
+        world_->server().reset();
+        world_->server().route("/app", app_page);
+        user_ = TestUser::make(*world_);
+    }
+
+    ChildProcess start(const std::vector<std::string>& args = {}) {
+        return qel::e2e::start_program(user_, QEL_BINARY, args, user_.environment(*world_));
+    }
+
+    // Closes the window as a window manager would and gives the process's end.
+    qel::e2e::ExitStatus close_and_wait(ChildProcess& qel, unsigned long window) {
+        world_->display().request_close(window);
+        const auto status = qel.wait_for_exit(30s);
+        return status ? *status : qel.stop(SIGKILL, 10s);
+    }
+
+    World* world_ = nullptr;
+    TestUser user_;
+};
+
+// The names of the process's threads (/proc/<pid>/task/*/comm).
+std::multiset<std::string> thread_names(pid_t pid) {
+    std::multiset<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(Startup, OpensItsWindowOnTheAppPageAndEndsCleanlyWhenClosed) {
+    ChildProcess qel = start();
+    const auto report = world_->server().wait_for_report("loaded", 60s);
+    ASSERT_TRUE(report) << qel.stderr_text();
+    EXPECT_THAT(*report, HasSubstr(R"("href":"https://norvela.com/app")"));
+    EXPECT_THAT(*report, HasSubstr(R"("secure":true)"));
+
+    const auto window = world_->display().wait_for_window(qel.pid(), 20s);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title, "qel");
+    EXPECT_EQ(window->res_name, "com.norvela.desktop");
+    EXPECT_EQ(window->res_class, "com.norvela.desktop");
+    EXPECT_EQ(window->width, 1280);
+    EXPECT_EQ(window->height, 820);
+    ASSERT_TRUE(window->hints.min_size);
+    EXPECT_EQ(*window->hints.min_size, std::make_pair(900, 600));
+    EXPECT_FALSE(window->hints.max_size);
+    ASSERT_FALSE(window->icons.empty());
+    const bool has_32 = std::any_of(window->icons.begin(), window->icons.end(), [](const auto& icon) {
+        return icon.width == 32 && icon.height == 32;
+    });
+    EXPECT_TRUE(has_32) << "first icon: " << window->icons[0].width << "x" << window->icons[0].height;
+
+    // After start-up no thread of the program's own is left (only GTK's, GLib's and WebKit's).
+    EXPECT_EQ(thread_names(qel.pid()).count("launch-context-"), 0u);
+
+    std::this_thread::sleep_for(1s);  // let the page paint for the screenshot
+    EXPECT_TRUE(world_->display().screenshot(qel::e2e::artefact_directory() / "qel-window.png"));
+
+    const auto status = close_and_wait(qel, window->id);
+    EXPECT_EQ(status.code, 0) << status.describe();
+    EXPECT_EQ(qel.stderr_text(), "");
+    EXPECT_EQ(qel.stdout_text(), "");
+}
+
+TEST_F(Startup, KeepsWebStorageAndCookiesBetweenRuns) {
+    for (int run = 1; run <= 2; ++run) {
+        ChildProcess qel = start();
+        const auto report = world_->server().wait_for_report("loaded", 60s, run);
+        ASSERT_TRUE(report) << "run " << run << ": " << qel.stderr_text();
+        // The cookie the server set in the first run comes back with the page's request.
+        std::optional<std::string> cookie_sent;
+        for (const Request& request : world_->server().requests()) {
+            if (request.path != "/app") continue;
+            auto cookie = request.headers.find("cookie");
+            cookie_sent = cookie == request.headers.end() ? std::nullopt
+                                                          : std::optional(cookie->second);
+        }
+        if (run == 1) {
+            EXPECT_THAT(*report, HasSubstr(R"("stored":null)"));
+            EXPECT_EQ(cookie_sent, std::nullopt);
+        } else {
+            EXPECT_THAT(*report, HasSubstr(R"("stored":"kept between runs")"));
+            EXPECT_EQ(cookie_sent, "visit=1");
+        }
+        const auto window = world_->display().wait_for_window(qel.pid(), 20s);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(close_and_wait(qel, window->id).code, 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(user_.data_home() / "com.norvela.desktop" / "cookies.sqlite"));
+    EXPECT_TRUE(std::filesystem::is_directory(user_.cache_home() / "com.norvela.desktop"));
+}
+
+TEST_F(Startup, IgnoresItsCommandLine) {
+    // Options that GTK would act on if it saw them, and arguments of no meaning.
+    ChildProcess qel = start({"--display=:42", "--gtk-module=none", "--help", "https://other.test/"});
+    const auto report = world_->server().wait_for_report("loaded", 60s);
+    ASSERT_TRUE(report) << qel.stderr_text();
+    EXPECT_THAT(*report, HasSubstr(R"("href":"https://norvela.com/app")"));
+    const auto window = world_->display().wait_for_window(qel.pid(), 20s);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->title, "qel");
+    EXPECT_EQ(close_and_wait(qel, window->id).code, 0);
+    EXPECT_EQ(qel.stderr_text(), "");
+    EXPECT_EQ(qel.stdout_text(), "");
+}
+
+TEST_F(Startup, DataFolderThatCannotBeCreatedFailsTheSetUp) {
+    // The data home is a plain file, so its com.norvela.desktop folder cannot exist.
+    std::filesystem::create_directories(user_.data_home().parent_path());
+    std::ofstream(user_.data_home()) << "not a folder";
+    ChildProcess qel = start();
+    const auto status = qel.wait_for_exit(60s);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 101) << status->describe();
+    const std::string expected_message =
+        "Failed to setup app: cannot create the webview data folder \"" +
+        (user_.data_home() / "com.norvela.desktop").string() +
+        "\": Not a directory (os error 20)\n";
+    EXPECT_TRUE(std::regex_match(
+        qel.stderr_text(),
+        std::regex("\nthread 'main' \\([0-9]+\\) failed at src/shell/builder/[a-z_]+\\.cpp:[0-9]+:[0-9]+:\n"
+                   "Failed to setup app: [^\n]*\n"
+                   "note: run with `QEL_BACKTRACE=1` environment variable to display a backtrace\n")))
+        << qel.stderr_text();
+    EXPECT_THAT(qel.stderr_text(), HasSubstr(expected_message));
+    EXPECT_TRUE(world_->display().windows_of(qel.pid()).empty());
+}
+
+}  // namespace
