@@ -16,51 +16,44 @@ namespace {
 constexpr const char* kStateKey = "qel-page-channel";
 
 // What the host knows of one webview: the address of the page it holds, as WebKit reported it
-// when the page was committed (or moved within the same document), never as the page says.
+// when the page was committed (or moved within its own document), never as the page says.
 struct WebviewChannel {
     std::shared_ptr<const PageChannelSetup> setup;
     std::string window_label;
     std::string webview_label;
-    std::optional<std::string> committed_address;
-    // Between the start of a navigation and its commit, the webview's URI is the address being
-    // loaded while the page that can still post messages is the old one.
-    bool navigating = false;
+    std::optional<std::string> page_address;
 };
 
 WebviewChannel* state_of(WebKitWebView* webview) {
     return static_cast<WebviewChannel*>(g_object_get_data(G_OBJECT(webview), kStateKey));
 }
 
-void remember_address(WebviewChannel& state, WebKitWebView* webview) {
+std::optional<std::string> current_uri(WebKitWebView* webview) {
     const gchar* uri = webkit_web_view_get_uri(webview);
-    state.committed_address = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
+    return uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
 }
 
 void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer) {
     WebviewChannel* state = state_of(webview);
-    if (state == nullptr) return;
-    switch (event) {
-    case WEBKIT_LOAD_STARTED:
-        state->navigating = true;
-        break;
-    case WEBKIT_LOAD_COMMITTED:
-        remember_address(*state, webview);
-        state->navigating = false;
-        break;
-    case WEBKIT_LOAD_FINISHED:  // also after a load that failed before its commit
-        state->navigating = false;
-        break;
-    case WEBKIT_LOAD_REDIRECTED:
-        break;
+    if (state != nullptr && event == WEBKIT_LOAD_COMMITTED) {
+        state->page_address = current_uri(webview);
     }
 }
 
-// Same-document moves (history.pushState, fragments) change the address of the page in place;
-// during a navigation the URI is the one being loaded and is left alone.
+// The webview's URI also changes while a navigation is still loading (for one the host started,
+// WebKit names the address being loaded at once), and the page that can post messages then is
+// still the old one. Only a change that keeps the origin - a move within the same document, as
+// history.pushState or a fragment - is the page's own address changing; any other waits for the
+// commit.
 void on_uri_changed(WebKitWebView* webview, GParamSpec*, gpointer) {
     WebviewChannel* state = state_of(webview);
-    if (state != nullptr && !state->navigating && state->committed_address) {
-        remember_address(*state, webview);
+    if (state == nullptr || !state->page_address) return;
+    const auto now = current_uri(webview);
+    if (!now) return;
+    const auto before = url::parse(*state->page_address);
+    const auto after = url::parse(*now);
+    if (before && after && before->origin_tuple() == after->origin_tuple()) {
+        state->page_address = now;
     }
 }
 
@@ -91,8 +84,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                                         .builder_handler = setup.builder_handler};
         const auto outcome = channel::answer_page_message(
             {.json_text = text,
-             .page_address = state->committed_address
-                                 ? std::optional<std::string_view>(*state->committed_address)
+             .page_address = state->page_address
+                                 ? std::optional<std::string_view>(*state->page_address)
                                  : std::nullopt,
              .window_label = state->window_label,
              .webview_label = state->webview_label},
@@ -119,8 +112,7 @@ void attach_page_channel(WebKitWebView* webview, WebKitUserContentManager* conte
     auto* state = new WebviewChannel{.setup = std::move(setup),
                                      .window_label = window_label,
                                      .webview_label = window_label,
-                                     .committed_address = std::nullopt,
-                                     .navigating = false};
+                                     .page_address = std::nullopt};
     g_object_set_data_full(G_OBJECT(webview), kStateKey, state, free_state);
 
     g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), nullptr);
