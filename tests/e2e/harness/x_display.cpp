@@ -9,6 +9,15 @@
 
 namespace qel::e2e {
 
+namespace {
+
+// Windows of the program under test come and go while the harness reads them; a request about
+// a window that has just gone fails with BadWindow, which must not end the test (Xlib's default
+// handler exits the process). Such a read then simply finds nothing.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 struct XDisplay::Impl {
     Display* display = nullptr;
     ~Impl() {
@@ -75,6 +84,7 @@ std::unique_ptr<XDisplay> XDisplay::start(int number, const std::filesystem::pat
         error = "Xvfb did not accept connections on " + name;
         return nullptr;
     }
+    XSetErrorHandler(&ignore_x_error);
     auto out = std::unique_ptr<XDisplay>(new XDisplay(name, std::move(server)));
     out->impl_->display = display;
     return out;
