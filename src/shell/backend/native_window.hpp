@@ -32,7 +32,7 @@ struct WindowRequest {
     std::shared_ptr<WebContext> context;  // the web context it runs in
     const std::optional<icons::Image>& icon;
     const std::optional<std::vector<std::string>>& global_scripts;  // added at document start
-    GtkWindow* parent = nullptr;  // set when the spec names an existing parent window
+    GtkWindow* parent = nullptr;  // set when the window record names an existing parent window
     PrepareWebview prepare;       // may be empty
     std::function<void()> on_destroyed;  // when the window is gone (closed by the user)
 };

@@ -74,7 +74,7 @@ protected:
         return made.ok() ? made.value() : nullptr;
     }
 
-    // A window on `address`, with the fields of `spec`.
+    // A window on `address`, with the fields of the window record `spec`.
     std::unique_ptr<NativeWindow> open(const shell::settings::WindowSpec& spec, std::string address,
                                        std::shared_ptr<WebContext> web_context,
                                        const std::optional<shell::icons::Image>& icon = std::nullopt) {
