@@ -35,6 +35,8 @@ const calls = [
   ['plugin:channel|fetch|more', null],
   ['greet', {who: 'me'}],
   ['plugin', null],
+  ['nul\u0000inside', null],
+  [42, null],
 ];
 const results = [];
 for (const [cmd, args] of calls) results.push(await call(cmd, args));
@@ -54,6 +56,9 @@ std::map<std::string, std::string> expected_errors(bool local) {
     }
     out["greet"] = local ? "Command greet not found" : acl("greet");
     out["plugin"] = local ? "Command plugin not found" : acl("plugin");
+    // The command comes back whole, NUL and all.
+    const std::string nul("nul\0inside", 10);
+    out[nul] = local ? "Command " + nul + " not found" : acl(nul);
     return out;
 }
 
@@ -79,6 +84,11 @@ TEST(ChannelE2E, DecisionTableHoldsFromLocalAndRemotePages) {
         auto errors = expected_errors(local);
         std::size_t fetches = 0;
         for (const auto& result : report["results"]) {
+            if (result["cmd"] == 42) {
+                // Not a call's form: answered, whatever the origin.
+                EXPECT_EQ(result["err"], "invalid call: the command is not a string");
+                continue;
+            }
             const std::string command = result["cmd"];
             SCOPED_TRACE(command);
             // Every call fails, and with a plain string.

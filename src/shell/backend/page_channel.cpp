@@ -58,8 +58,17 @@ void on_uri_changed(WebKitWebView* webview, GParamSpec*, gpointer) {
 }
 
 void answer(WebKitScriptMessageReply* reply, JSCValue* message, const channel::Reply& value) {
-    const std::string envelope = channel::encode_reply(value);
-    auto answer_value = adopt(jsc_value_new_from_json(jsc_value_get_context(message), envelope.c_str()));
+    const auto wire = channel::encode_reply(value);
+    JSCContext* context = jsc_value_get_context(message);
+    GObjectPtr<JSCValue> answer_value;
+    if (wire.kind == channel::WireReply::Kind::ErrorText) {
+        // From bytes, so that a NUL inside the text (commands are echoed) does not cut it short.
+        GBytes* bytes = g_bytes_new(wire.text.data(), wire.text.size());
+        answer_value = adopt(jsc_value_new_string_from_bytes(context, bytes));
+        g_bytes_unref(bytes);
+    } else {
+        answer_value = adopt(jsc_value_new_from_json(context, wire.text.c_str()));
+    }
     if (answer_value) {
         webkit_script_message_reply_return_value(reply, answer_value.get());
     }

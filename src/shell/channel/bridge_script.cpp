@@ -6,8 +6,11 @@ namespace {
 // Everything the bridge uses is taken when it runs, at document start, before any script of the
 // page: a page that later replaces Reflect, Promise or the handler's postMessage changes nothing
 // for the bridge, and nothing the bridge leaves reachable holds the key (`invoke.toString()`
-// shows the name `key`, not its value). A reply that is not an envelope of the host - WebKit
-// answers `undefined` for a call that the host released without answering - settles nothing.
+// shows the name `key`, not its value). The Promise a call gives back is the one chained on
+// WebKit's own reply, without a second Promise around it. A reply is an error text (a string),
+// with which it rejects, or a value wrapped in a one-element array, with which it resolves;
+// anything else - WebKit answers `undefined` for a call that the host released without answering -
+// leaves it pending on a Promise of its own that nothing ever settles.
 constexpr std::string_view kBridgeHead = R"js((function () {
   "use strict";
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -19,36 +22,35 @@ constexpr std::string_view kBridgeHead = R"js((function () {
   var apply = Reflect.apply;
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
-  var hasOwn = Object.prototype.hasOwnProperty;
   var PromiseCtor = Promise;
   var then = Promise.prototype.then;
+  var rejected = Promise.reject;
+  var isArray = Array.isArray;
   var toText = String;
   var key = ")js";
 
 constexpr std::string_view kBridgeTail = R"js(";
+  function never() {}
+  function settle(reply) {
+    if (typeof reply === "string") {
+      throw reply;
+    }
+    if (isArray(reply) && reply.length === 1) {
+      return reply[0];
+    }
+    return new PromiseCtor(never);
+  }
+  function fail(error) {
+    throw toText(error);
+  }
   function invoke(cmd, args) {
-    return new PromiseCtor(function (resolve, reject) {
-      var message = { key: key, cmd: cmd, args: args === undefined ? null : args };
-      var pending;
-      try {
-        pending = apply(post, channel, [message]);
-      } catch (error) {
-        reject(toText(error));
-        return;
-      }
-      apply(then, pending, [function (reply) {
-        if (typeof reply !== "object" || reply === null || !apply(hasOwn, reply, ["ok"])) {
-          return;
-        }
-        if (reply.ok === true) {
-          resolve(reply.value);
-        } else {
-          reject(toText(reply.error));
-        }
-      }, function (error) {
-        reject(toText(error));
-      }]);
-    });
+    var pending;
+    try {
+      pending = apply(post, channel, [{ key: key, cmd: cmd, args: args === undefined ? null : args }]);
+    } catch (error) {
+      return apply(rejected, PromiseCtor, [toText(error)]);
+    }
+    return apply(then, pending, [settle, fail]);
   }
   defineProperty(window, "__QEL__", {
     value: freeze({ invoke: freeze(invoke) }),

@@ -2,15 +2,14 @@
 
 namespace shell::channel {
 
-std::string encode_reply(const Reply& reply) {
-    nlohmann::json envelope;
-    if (const auto* value = std::get_if<ReplyValue>(&reply)) {
-        envelope = {{"ok", true}, {"value", value->value}};
-    } else {
-        envelope = {{"ok", false}, {"error", std::get<ReplyError>(reply).text}};
+WireReply encode_reply(const Reply& reply) {
+    if (const auto* error = std::get_if<ReplyError>(&reply)) {
+        return WireReply{.kind = WireReply::Kind::ErrorText, .text = error->text};
     }
-    // Replacing, not throwing, on a text that is not UTF-8: the envelope is always well-formed.
-    return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const nlohmann::json wrapped = nlohmann::json::array({std::get<ReplyValue>(reply).value});
+    // Replacing, not throwing, on a text that is not UTF-8: the JSON is always well-formed.
+    return WireReply{.kind = WireReply::Kind::ValueJson,
+                     .text = wrapped.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
 }  // namespace shell::channel
