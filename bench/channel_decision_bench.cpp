@@ -32,10 +32,10 @@ struct Host {
 void answer(benchmark::State& state, const char* page, const char* command) {
     Host host;
     const auto channel = host.view();
-    const std::string text = nlohmann::json{{"key", host.key.text()}, {"cmd", command},
-                                            {"args", {{"n", 1}}}}.dump();
+    const std::string text =
+        host.key.text() + nlohmann::json::array({command, {{"n", 1}}}).dump();
     for (auto _ : state) {
-        auto outcome = answer_page_message({.json_text = text, .page_address = page,
+        auto outcome = answer_page_message({.posted_text = text, .page_address = page,
                                             .window_label = "main", .webview_label = "main"},
                                            channel);
         auto envelope = encode_reply(std::get<Reply>(outcome));
@@ -61,9 +61,9 @@ void BM_WrongKeyDropped(benchmark::State& state) {
     const auto channel = host.view();
     std::string wrong = host.key.text();
     wrong[0] = wrong[0] == '0' ? '1' : '0';
-    const std::string text = nlohmann::json{{"key", wrong}, {"cmd", "greet"}}.dump();
+    const std::string text = wrong + R"(["greet",null])";
     for (auto _ : state) {
-        auto outcome = answer_page_message({.json_text = text,
+        auto outcome = answer_page_message({.posted_text = text,
                                             .page_address = "https://norvela.com/app",
                                             .window_label = "main", .webview_label = "main"},
                                            channel);

@@ -44,10 +44,10 @@ std::string stderr_after(RunningQel& qel, const std::string& needle, std::size_t
 constexpr const char* kWithoutTheKey = R"js(
 const handler = window.webkit.messageHandlers.qel;
 const raw = {
-  wrong: {key: '0'.repeat(32), cmd: 'greet', args: null},
-  upper: {key: 'F'.repeat(32), cmd: 'plugin:channel|fetch', args: null},
-  missing: {cmd: 'plugin:channel|fetch', args: null},
-  notAnObject: 'plugin:channel|fetch',
+  wrong: '0'.repeat(32) + '["greet",null]',
+  upper: 'F'.repeat(32) + '["plugin:channel|fetch",null]',
+  missing: '["plugin:channel|fetch",null]',
+  notAString: {key: '0'.repeat(32), cmd: 'plugin:channel|fetch', args: null},
 };
 const outcomes = {};
 for (const [name, message] of Object.entries(raw)) {
@@ -58,10 +58,10 @@ for (const [name, message] of Object.entries(raw)) {
 // A copy of the bridge made by a page script, with a key of its own guessing.
 function copiedInvoke(cmd, args) {
   return new Promise((resolve, reject) => {
-    handler.postMessage({key: '0123456789abcdef0123456789abcdef', cmd: cmd, args: args})
+    handler.postMessage('0123456789abcdef0123456789abcdef' + JSON.stringify([cmd, args]))
       .then((reply) => {
-        if (typeof reply !== 'object' || reply === null || !('ok' in reply)) return;
-        reply.ok ? resolve(reply.value) : reject(reply.error);
+        if (typeof reply === 'string') reject(reply);
+        else if (Array.isArray(reply)) resolve(reply[0]);
       });
   });
 }
@@ -82,7 +82,7 @@ TEST(ChannelE2E, CallsWithoutTheRunKeyGetNoAnswerAndOneLineEach) {
     ASSERT_TRUE(report.is_object());
     // WebKit settles a raw post with `undefined` once the host has let it go unanswered: no
     // envelope, no error text, nothing from the host.
-    for (const char* name : {"wrong", "upper", "missing", "notAnObject"}) {
+    for (const char* name : {"wrong", "upper", "missing", "notAString"}) {
         EXPECT_EQ(report["outcomes"][name], "resolved undefined") << name;
     }
     // A bridge's Promise for a dropped call never settles.
@@ -99,8 +99,13 @@ TEST(ChannelE2E, CallsWithoutTheRunKeyGetNoAnswerAndOneLineEach) {
 constexpr const char* kTampering = R"js(
 const found = [];
 const keyLike = /[0-9a-f]{32}/i;
+const realStringify = JSON.stringify;
+const realApply = Reflect.apply;
 const note = (where, value) => {
-  try { const s = JSON.stringify(value); if (keyLike.test(s)) found.push(where); } catch (e) {}
+  try {
+    const s = typeof value === 'string' ? value : realApply(realStringify, JSON, [value]);
+    if (keyLike.test(s)) found.push(where);
+  } catch (e) {}
 };
 const original = window.__QEL__.invoke;
 const attempts = {};
@@ -121,11 +126,15 @@ const fapply = Function.prototype.apply;
 Function.prototype.apply = function (t, a) { note('Function.apply', a); return apply(fapply, this, [t, a]); };
 const then = Promise.prototype.then;
 Promise.prototype.then = function (a, b) { note('then', this); return apply(then, this, [a, b]); };
+JSON.stringify = function (v, r, i) { note('JSON.stringify', v); return realApply(realStringify, JSON, [v, r, i]); };
+Array.prototype.toJSON = function () { note('Array.prototype.toJSON', this); return Array.from(this); };
+String.prototype.toJSON = function () { note('String.prototype.toJSON', String(this)); return String(this); };
 Object.defineProperty(Object.prototype, 'key', {
   set(v) { note('Object.prototype.key', v); }, get() { return undefined; }, configurable: true});
 const answer = await call('greet', {x: 1});
 const fetched = await call('plugin:channel|fetch', {id: 9});
 Reflect.apply = apply; Promise.prototype.then = then; Function.prototype.apply = fapply;
+JSON.stringify = realStringify; delete Array.prototype.toJSON; delete String.prototype.toJSON;
 delete Object.prototype.key;
 await report('tamper', {
   attempts: attempts,
@@ -166,9 +175,9 @@ try { seen.top = typeof window.top.__QEL__.invoke; } catch (e) { seen.top = e.na
 const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.qel;
 seen.handler = typeof handler;
 if (handler) {
-  const raw = await handler.postMessage({key: '', cmd: 'greet', args: null});
+  const raw = await handler.postMessage('["greet",null]');
   seen.raw = typeof raw;
-  const fetchRaw = await handler.postMessage({cmd: 'plugin:channel|fetch', args: null});
+  const fetchRaw = await handler.postMessage('x'.repeat(32) + '["plugin:channel|fetch",null]');
   seen.fetchRaw = typeof fetchRaw;
 }
 await report('frame', seen);

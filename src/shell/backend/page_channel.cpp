@@ -83,8 +83,16 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
         WebviewChannel* state = state_of(WEBKIT_WEB_VIEW(webview_pointer));
         if (state == nullptr) return TRUE;
         const PageChannelSetup& setup = *state->setup;
-        GCharPtr json(jsc_value_to_json(message, 0));
-        const std::string_view text = json ? std::string_view(json.get()) : std::string_view();
+        // The bridge posts one string; any other value is not a call. The bytes keep their length,
+        // NULs included.
+        GBytes* bytes = jsc_value_is_string(message) ? jsc_value_to_string_as_bytes(message) : nullptr;
+        const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> held(bytes, &g_bytes_unref);
+        std::optional<std::string_view> text;
+        if (bytes != nullptr) {
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+            text = std::string_view(data == nullptr ? "" : data, size);
+        }
         const channel::ChannelHost host{.key = setup.key,
                                         .base_address = setup.base_address,
                                         .custom_protocols = setup.custom_protocols,
@@ -92,7 +100,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
                                         .registry = setup.registry,
                                         .builder_handler = setup.builder_handler};
         const auto outcome = channel::answer_page_message(
-            {.json_text = text,
+            {.posted_text = text,
              .page_address = state->page_address
                                  ? std::optional<std::string_view>(*state->page_address)
                                  : std::nullopt,

@@ -4,9 +4,10 @@ namespace shell::channel {
 namespace {
 
 // Everything the bridge uses is taken when it runs, at document start, before any script of the
-// page: a page that later replaces Reflect, Promise or the handler's postMessage changes nothing
+// page: a page that later replaces Reflect, Promise, JSON or the handler's postMessage changes nothing
 // for the bridge, and nothing the bridge leaves reachable holds the key (`invoke.toString()`
-// shows the name `key`, not its value). The Promise a call gives back is the one chained on
+// shows the name `key`, not its value; a `toJSON` the page defines sees [command, args] only, as
+// the key is joined to the JSON text afterwards). The Promise a call gives back is the one chained on
 // WebKit's own reply, without a second Promise around it. A reply is an error text (a string),
 // with which it rejects, or a value wrapped in a one-element array, with which it resolves;
 // anything else - WebKit answers `undefined` for a call that the host released without answering -
@@ -26,6 +27,7 @@ constexpr std::string_view kBridgeHead = R"js((function () {
   var then = Promise.prototype.then;
   var rejected = Promise.reject;
   var isArray = Array.isArray;
+  var stringify = JSON.stringify;
   var toText = String;
   var key = ")js";
 
@@ -46,7 +48,7 @@ constexpr std::string_view kBridgeTail = R"js(";
   function invoke(cmd, args) {
     var pending;
     try {
-      pending = apply(post, channel, [{ key: key, cmd: cmd, args: args === undefined ? null : args }]);
+      pending = apply(post, channel, [key + apply(stringify, null, [[cmd, args === undefined ? null : args]])]);
     } catch (error) {
       return apply(rejected, PromiseCtor, [toText(error)]);
     }

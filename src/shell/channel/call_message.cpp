@@ -3,43 +3,40 @@
 namespace shell::channel {
 namespace {
 
+constexpr std::size_t kKeyTextSize = InvokeKey::kSize * 2;
+
 Failure<CallRejection> reject(CallRejection::Kind kind, std::string reason) {
     return Failure{CallRejection{.kind = kind, .reason = std::move(reason)}};
 }
 
 }  // namespace
 
-Result<CallMessage, CallRejection> decode_call_message(std::string_view json_text,
+Result<CallMessage, CallRejection> decode_call_message(std::optional<std::string_view> posted,
                                                        const InvokeKey& key) {
     using Kind = CallRejection::Kind;
-    if (json_text.size() > kMaxCallMessageBytes) {
+    if (!posted) {
+        return reject(Kind::NotACall, "the message is not a string");
+    }
+    if (posted->size() > kMaxCallMessageBytes) {
         return reject(Kind::NotACall, "the message is larger than " +
                                           std::to_string(kMaxCallMessageBytes) + " bytes");
     }
-    // Parsing without exceptions: a malformed text, invalid UTF-8 included, gives a discarded value.
-    auto message = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
-    if (message.is_discarded()) {
-        return reject(Kind::NotACall, "the message is not valid JSON");
-    }
-    if (!message.is_object()) {
-        return reject(Kind::NotACall, "the message is not a JSON object");
-    }
-
-    const auto sent_key = message.find("key");
-    if (sent_key == message.end() || !sent_key->is_string() ||
-        !key.matches(sent_key->get_ref<const std::string&>())) {
+    // A message shorter than a key hands a shorter candidate over, which matches nothing.
+    if (!key.matches(posted->substr(0, kKeyTextSize))) {
         return reject(Kind::KeyMismatch, "the invoke key did not match");
     }
 
-    const auto command = message.find("cmd");
-    if (command == message.end() || !command->is_string()) {
+    // Parsing without exceptions: a malformed text, invalid UTF-8 included, gives a discarded value.
+    auto call = nlohmann::json::parse(posted->substr(kKeyTextSize), nullptr,
+                                      /*allow_exceptions=*/false);
+    if (call.is_discarded() || !call.is_array() || call.size() != 2) {
+        return reject(Kind::InvalidCall, "invalid call: expected [command, args] as JSON");
+    }
+    if (!call[0].is_string()) {
         return reject(Kind::InvalidCall, "invalid call: the command is not a string");
     }
-    CallMessage call{.command = std::move(command->get_ref<std::string&>()), .args = nullptr};
-    if (const auto args = message.find("args"); args != message.end()) {
-        call.args = std::move(*args);
-    }
-    return call;
+    return CallMessage{.command = std::move(call[0].get_ref<std::string&>()),
+                       .args = std::move(call[1])};
 }
 
 }  // namespace shell::channel

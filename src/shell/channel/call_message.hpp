@@ -1,8 +1,9 @@
 #pragma once
 
-// The message the page bridge posts for one call, decoded from its JSON text. The wire form is
-// one JSON object: {"key": <the run's invoke key, 32 hex digits>, "cmd": <command string>,
-// "args": <any JSON value>}. Anything else a page posts is not a call.
+// The message the page bridge posts for one call, decoded. The wire form is one string: the run's
+// invoke key (32 hex digits) followed at once by the JSON text of the array [command, args].
+// A single string is the cheapest value WebKit carries between the page and the host; objects
+// cost it several times as much. Anything else a page posts is not a call.
 
 #include "shell/channel/invoke_key.hpp"
 #include "shell/support/result.hpp"
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +28,8 @@ struct CallMessage {
 
 struct CallRejection {
     enum class Kind {
-        NotACall,     // not JSON, not an object, or too large: dropped without an answer
-        KeyMismatch,  // no invoke key, or not the run's: dropped without an answer
+        NotACall,     // not a string, or too large: dropped without an answer
+        KeyMismatch,  // not headed by the run's key: dropped without an answer
         InvalidCall,  // the run's key, but not the form of a call: answered with an error
     };
     Kind kind;
@@ -35,9 +37,9 @@ struct CallRejection {
     [[nodiscard]] std::string debug_text() const { return reason; }
 };
 
-// Decodes `json_text`. The invoke key is checked, in constant time, before anything else of the
-// object is looked at.
-[[nodiscard]] Result<CallMessage, CallRejection> decode_call_message(std::string_view json_text,
-                                                                    const InvokeKey& key);
+// Decodes `posted`, the posted value's text when it is a string (absent otherwise). The invoke
+// key is checked, in constant time, before anything after it is looked at.
+[[nodiscard]] Result<CallMessage, CallRejection> decode_call_message(
+    std::optional<std::string_view> posted, const InvokeKey& key);
 
 }  // namespace shell::channel

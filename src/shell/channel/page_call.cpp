@@ -6,7 +6,7 @@
 namespace shell::channel {
 
 CallOutcome answer_page_message(const PageMessage& message, const ChannelHost& host) {
-    auto call = decode_call_message(message.json_text, host.key);
+    auto call = decode_call_message(message.posted_text, host.key);
     if (!call) {
         const auto& rejection = call.error();
         switch (rejection.kind) {

@@ -31,7 +31,8 @@ struct ChannelHost {
 
 // One message as the webview delivered it.
 struct PageMessage {
-    std::string_view json_text;  // the posted value, as JSON text
+    // The posted value's text when it is a string; absent when it is any other value.
+    std::optional<std::string_view> posted_text;
     // The address of the page the webview holds, as the host knows it; absent when the webview
     // has not committed a page.
     std::optional<std::string_view> page_address;

@@ -15,29 +15,27 @@ const InvokeKey& run_key() {
     return key;
 }
 
-std::string with_key(const std::string& rest) {
-    return R"({"key":")" + run_key().text() + "\"" + (rest.empty() ? "" : "," + rest) + "}";
-}
+std::string with_key(const std::string& call) { return run_key().text() + call; }
 
 TEST(CallMessage, DecodesTheBridgeForm) {
-    auto call = decode_call_message(with_key(R"("cmd":"plugin:x|y","args":{"a":[1,"b"]})"), run_key());
+    auto call = decode_call_message(with_key(R"(["plugin:x|y",{"a":[1,"b"]}])"), run_key());
     ASSERT_TRUE(call.ok()) << call.error().debug_text();
     EXPECT_EQ(call->command, "plugin:x|y");
     EXPECT_EQ(call->args, (nlohmann::json{{"a", {1, "b"}}}));
 
-    auto bare = decode_call_message(with_key(R"("cmd":"greet")"), run_key());
+    auto bare = decode_call_message(with_key(R"(["greet",null])"), run_key());
     ASSERT_TRUE(bare.ok());
     EXPECT_TRUE(bare->args.is_null());
 
-    // Text in commands and arguments comes through as UTF-8, escapes decoded.
-    auto text = decode_call_message(with_key(R"("cmd":"caf\u00e9 \ud83d\ude00","args":"é")"), run_key());
+    // Text comes through as UTF-8, escapes decoded, NUL included.
+    auto text = decode_call_message(with_key(R"(["caf\u00e9 \ud83d\ude00 \u0000!","é"])"), run_key());
     ASSERT_TRUE(text.ok());
-    EXPECT_EQ(text->command, "caf\xc3\xa9 \xf0\x9f\x98\x80");
+    EXPECT_EQ(text->command, std::string("caf\xc3\xa9 \xf0\x9f\x98\x80 \0!", 13));
 }
 
 struct BadInput {
     const char* what;
-    std::string text;
+    std::optional<std::string> posted;
     Kind kind;
 };
 
@@ -49,49 +47,46 @@ TEST(CallMessage, RejectsWhatIsNotACall) {
     for (auto& c : upper_key) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    const bool key_has_letters = upper_key != key;
+    const std::string call = R"(["greet",null])";
 
     std::vector<BadInput> cases = {
-        {"empty text", "", Kind::NotACall},
-        {"not JSON", "cmd=greet", Kind::NotACall},
-        {"truncated", with_key(R"("cmd":"greet")").substr(0, 30), Kind::NotACall},
-        {"trailing garbage", with_key(R"("cmd":"greet")") + "x", Kind::NotACall},
-        {"array", "[\"" + key + "\",\"greet\"]", Kind::NotACall},
-        {"string", "\"" + key + "\"", Kind::NotACall},
-        {"number", "42", Kind::NotACall},
-        {"null", "null", Kind::NotACall},
-        {"invalid UTF-8 in a string", with_key("\"cmd\":\"gr\xff\xfe" "et\""), Kind::NotACall},
-        {"overlong UTF-8", with_key("\"cmd\":\"\xc0\xaf\""), Kind::NotACall},
-        {"lone surrogate escape", with_key(R"("cmd":"\ud800")"), Kind::NotACall},
-        {"too large", with_key(R"("cmd":"greet","args":")" +
-                               std::string(kMaxCallMessageBytes, 'a') + "\""),
+        {"not a string", std::nullopt, Kind::NotACall},
+        {"too large", key + R"(["greet",")" + std::string(kMaxCallMessageBytes, 'a') + "\"]",
          Kind::NotACall},
-        {"no key", R"({"cmd":"greet"})", Kind::KeyMismatch},
-        {"key not a string", R"({"key":12345678901234567890,"cmd":"greet"})", Kind::KeyMismatch},
-        {"key null", R"({"key":null,"cmd":"greet"})", Kind::KeyMismatch},
-        {"key in an array", R"({"key":[")" + key + R"("],"cmd":"greet"})", Kind::KeyMismatch},
-        {"other key", R"({"key":")" + other_key + R"(","cmd":"greet"})", Kind::KeyMismatch},
-        {"key with one more digit", R"({"key":")" + key + R"(0","cmd":"greet"})", Kind::KeyMismatch},
-        {"key one digit short", R"({"key":")" + key.substr(1) + R"(","cmd":"greet"})",
+        {"empty", std::string(), Kind::KeyMismatch},
+        {"no key", call, Kind::KeyMismatch},
+        {"key alone, one digit short", key.substr(1), Kind::KeyMismatch},
+        {"another key", other_key + call, Kind::KeyMismatch},
+        {"the key after the call", call + key, Kind::KeyMismatch},
+        {"the key one digit late", "0" + key + call, Kind::KeyMismatch},
+        {"the key with a NUL in it", key.substr(0, 31) + std::string(1, '\0') + call,
          Kind::KeyMismatch},
-        {"empty key", R"({"key":"","cmd":"greet"})", Kind::KeyMismatch},
-        {"key with a NUL after it", R"({"key":")" + key + R"(\u0000","cmd":"greet"})",
+        {"the bridge's old object form", R"({"key":")" + key + R"(","cmd":"greet"})",
          Kind::KeyMismatch},
-        {"no command", with_key(""), Kind::InvalidCall},
-        {"command a number", with_key(R"("cmd":7)"), Kind::InvalidCall},
-        {"command null", with_key(R"("cmd":null)"), Kind::InvalidCall},
-        {"command an object", with_key(R"("cmd":{"name":"greet"})"), Kind::InvalidCall},
+        {"the key alone", key, Kind::InvalidCall},
+        {"the key with one more digit", key + "0" + call, Kind::InvalidCall},
+        {"not JSON", key + "greet", Kind::InvalidCall},
+        {"trailing garbage", key + call + "x", Kind::InvalidCall},
+        {"an object", key + R"({"cmd":"greet"})", Kind::InvalidCall},
+        {"a bare string", key + R"("greet")", Kind::InvalidCall},
+        {"one element", key + R"(["greet"])", Kind::InvalidCall},
+        {"three elements", key + R"(["greet",null,1])", Kind::InvalidCall},
+        {"command a number", key + "[7,null]", Kind::InvalidCall},
+        {"command null", key + "[null,null]", Kind::InvalidCall},
+        {"command an object", key + R"([{"name":"greet"},null])", Kind::InvalidCall},
+        {"invalid UTF-8", key + "[\"gr\xff\xfe" "et\",null]", Kind::InvalidCall},
+        {"overlong UTF-8", key + "[\"\xc0\xaf\",null]", Kind::InvalidCall},
+        {"lone surrogate escape", key + R"(["\ud800",null])", Kind::InvalidCall},
     };
-    if (key_has_letters) {
-        cases.push_back({"key in upper case", R"({"key":")" + upper_key + R"(","cmd":"greet"})",
-                         Kind::KeyMismatch});
+    if (upper_key != key) {
+        cases.push_back({"key in upper case", upper_key + call, Kind::KeyMismatch});
     }
     for (const auto& input : cases) {
         SCOPED_TRACE(input.what);
-        auto call = decode_call_message(input.text, run_key());
-        ASSERT_FALSE(call.ok());
-        EXPECT_EQ(call.error().kind, input.kind) << call.error().debug_text();
-        EXPECT_EQ(call.error().debug_text().find(key), std::string::npos);
+        auto decoded = decode_call_message(input.posted, run_key());
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error().kind, input.kind) << decoded.error().debug_text();
+        EXPECT_EQ(decoded.error().debug_text().find(key), std::string::npos);
     }
 }
 
@@ -99,7 +94,7 @@ TEST(CallMessage, DeepNestingIsReadWithoutRecursion) {
     // A page can post deeply nested arguments; reading and freeing them must not exhaust the stack.
     const std::size_t depth = 500000;
     const std::string args = std::string(depth, '[') + std::string(depth, ']');
-    auto call = decode_call_message(with_key(R"("cmd":"greet","args":)" + args), run_key());
+    auto call = decode_call_message(with_key(R"(["greet",)" + args + "]"), run_key());
     ASSERT_TRUE(call.ok());
     EXPECT_TRUE(call->args.is_array());
 }

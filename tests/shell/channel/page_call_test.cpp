@@ -105,23 +105,23 @@ protected:
 
     CallOutcome send_through(const access::AccessGate& gate, const std::string& page,
                              const std::string& command, Key key) {
-        nlohmann::json message{{"cmd", command}, {"args", nullptr}};
+        const std::string call = nlohmann::json::array({command, nullptr}).dump();
+        std::string text = call;
         if (key == Key::Run) {
-            message["key"] = key_.text();
+            text = key_.text() + call;
         } else if (key == Key::Wrong) {
             // The run's key with its last digit changed: same length, one byte off.
             std::string wrong = key_.text();
             wrong.back() = wrong.back() == '0' ? '1' : '0';
-            message["key"] = wrong;
+            text = wrong + call;
         }
-        const auto text = message.dump();
         const ChannelHost host{.key = key_,
                                .base_address = base_,
                                .custom_protocols = custom_protocols_,
                                .gate = GuardedGate(gate, gate_lock_),
                                .registry = registry_,
                                .builder_handler = handler_};
-        return answer_page_message({.json_text = text,
+        return answer_page_message({.posted_text = text,
                                     .page_address = page,
                                     .window_label = "main",
                                     .webview_label = "main"},
@@ -228,13 +228,13 @@ TEST_F(PageCallTest, GrantedCallsTable) {
 
 TEST_F(PageCallTest, DropLinesNeverHoldTheKey) {
     // Neither the run's key nor a sent key that contains it reaches the line.
-    for (const auto& sent : {key_.text() + "0", "0" + key_.text(), std::string("short")}) {
-        const auto text = nlohmann::json{{"key", sent}, {"cmd", "greet"}}.dump();
+    for (const auto& sent : {"0" + key_.text(), key_.text().substr(1), std::string("short")}) {
+        const auto text = sent + R"(["greet",null])";
         const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
                                .gate = GuardedGate(gate_, gate_lock_), .registry = registry_,
                                .builder_handler = handler_};
         const auto outcome = answer_page_message(
-            {.json_text = text, .page_address = kApp, .window_label = "main",
+            {.posted_text = text, .page_address = kApp, .window_label = "main",
              .webview_label = "main"},
             host);
         ASSERT_TRUE(std::holds_alternative<DropCall>(outcome));
@@ -246,8 +246,7 @@ TEST_F(PageCallTest, DropLinesNeverHoldTheKey) {
 }
 
 TEST_F(PageCallTest, CallFromAPageWithoutAKnownAddressIsDropped) {
-    const auto text =
-        nlohmann::json{{"key", key_.text()}, {"cmd", "plugin:channel|fetch"}}.dump();
+    const auto text = key_.text() + R"(["plugin:channel|fetch",null])";
     const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
                            .gate = GuardedGate(gate_, gate_lock_), .registry = registry_,
                            .builder_handler = handler_};
@@ -255,7 +254,7 @@ TEST_F(PageCallTest, CallFromAPageWithoutAKnownAddressIsDropped) {
          {std::optional<std::string_view>{}, std::optional<std::string_view>{"not a url"},
           std::optional<std::string_view>{""}}) {
         const auto outcome = answer_page_message(
-            {.json_text = text, .page_address = page, .window_label = "main",
+            {.posted_text = text, .page_address = page, .window_label = "main",
              .webview_label = "main"},
             host);
         EXPECT_TRUE(std::holds_alternative<DropCall>(outcome));
@@ -299,9 +298,8 @@ TEST_F(PageCallTest, CommandsRunWithTheGateLockReleased) {
                            .gate = GuardedGate(gate_, gate_lock_), .registry = registry,
                            .builder_handler = handler};
     auto call = [&](const char* command) {
-        const auto text = nlohmann::json{{"key", key_.text()}, {"cmd", command},
-                                         {"args", {{"id", 7}}}}.dump();
-        return answer_page_message({.json_text = text, .page_address = kApp,
+        const auto text = key_.text() + nlohmann::json::array({command, {{"id", 7}}}).dump();
+        return answer_page_message({.posted_text = text, .page_address = kApp,
                                     .window_label = "main", .webview_label = "main"},
                                    host);
     };

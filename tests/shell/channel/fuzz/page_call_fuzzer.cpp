@@ -91,21 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto mode = input.ConsumeIntegralInRange<int>(0, 3);
     const std::string page = input.ConsumeBool() ? "https://norvela.com/" + input.ConsumeRandomLengthString(64)
                                                  : input.ConsumeRandomLengthString(128);
-    std::string text;
+    std::optional<std::string> text;
     std::string command;
     bool run_key = false;
     if (mode == 3) {
-        // A raw message, as a page script could post anything.
-        text = input.ConsumeRemainingBytesAsString();
+        // A raw message, as a page script could post anything; now and then not a string at all.
+        if (!input.ConsumeBool()) text = input.ConsumeRemainingBytesAsString();
     } else {
         command = input.ConsumeRandomLengthString(256);
         std::string key = mode == 0 ? h.key.text() : input.ConsumeRandomLengthString(40);
         if (mode == 2 && !key.empty()) {
             key[0] = h.key.text()[0];  // near misses keep the run key's first digit
         }
-        run_key = key == h.key.text();
-        nlohmann::json message{{"key", key}, {"cmd", command}, {"args", nullptr}};
-        text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        text = key + nlohmann::json::array({command, nullptr})
+                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        run_key = text->substr(0, 32) == h.key.text();
     }
 
     const ChannelHost channel{.key = h.key, .base_address = h.base, .custom_protocols = {},
@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               .builder_handler = h.handler};
     h.seen = {};
     const auto outcome = answer_page_message(
-        {.json_text = text, .page_address = page, .window_label = "main", .webview_label = "main"},
+        {.posted_text = text ? std::optional<std::string_view>(*text) : std::nullopt,
+         .page_address = page, .window_label = "main", .webview_label = "main"},
         channel);
 
     if (const auto* drop = std::get_if<DropCall>(&outcome)) {
@@ -133,9 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The only things that may run with no grants: the exact fetch, on the data-channel group, and
     // plain commands from local pages, on the builder's handler.
-    const nlohmann::json sent = nlohmann::json::parse(text, nullptr, false);
+    // What the host had to read the command from: after the key, [command, args].
+    const nlohmann::json sent =
+        text && text->size() >= 32 ? nlohmann::json::parse(text->substr(32), nullptr, false) : nullptr;
     const std::string sent_command =
-        sent.is_object() && sent.contains("cmd") && sent["cmd"].is_string() ? sent["cmd"].get<std::string>() : "";
+        sent.is_array() && sent.size() == 2 && sent[0].is_string() ? sent[0].get<std::string>() : "";
     const bool fetch = sent_command == kDataChannelFetchCommand && h.seen.group == "channel" &&
                        h.seen.command == "fetch";
     const bool local_plain = !sent_command.starts_with("plugin:") && h.seen.group == "(builder)" &&
