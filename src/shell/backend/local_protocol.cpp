@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/backend/gobject_ptr.hpp"
+#include "shell/support/gobject_ptr.hpp"
 #include "shell/settings/local_protocol.hpp"
 
 namespace shell::backend {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/backend/gobject_ptr.hpp"
+#include "shell/support/gobject_ptr.hpp"
 #include "shell/backend/web_context.hpp"
 #include "shell/backend/window_error.hpp"
 #include "shell/icons/image.hpp"

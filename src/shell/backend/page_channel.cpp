@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/backend/gobject_ptr.hpp"
+#include "shell/support/gobject_ptr.hpp"
 #include "shell/channel/page_call.hpp"
 #include "shell/channel/reply_envelope.hpp"
 

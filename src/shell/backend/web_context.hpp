@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/backend/gobject_ptr.hpp"
+#include "shell/support/gobject_ptr.hpp"
 #include "shell/backend/local_asset_resolution.hpp"
 #include "shell/backend/webview_folders.hpp"
 #include "shell/backend/window_error.hpp"

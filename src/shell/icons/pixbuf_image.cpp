@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "shell/icons/pixbuf_handle.hpp"
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "shell/support/gobject_ptr.hpp"
 
 namespace shell::icons {
 namespace {
@@ -12,7 +14,7 @@ namespace {
 constexpr std::uint32_t max_edge = 16384;
 
 IconLoadError failure(const std::string& what, GError* error) {
-    const ErrorPtr owned{error};
+    const GErrorPtr owned{error};
     return IconLoadError{.reason = what + (owned ? std::string{": "} + owned->message : std::string{})};
 }
 
@@ -57,7 +59,7 @@ Result<Image, IconLoadError> image_from_pixbuf(GdkPixbuf* pixbuf) {
 
 Result<Image, IconLoadError> decode_png(Bytes png) {
     GError* error = nullptr;
-    const PixbufLoaderPtr loader{gdk_pixbuf_loader_new_with_type("png", &error)};
+    const GObjectPtr<GdkPixbufLoader> loader{gdk_pixbuf_loader_new_with_type("png", &error)};
     if (!loader) {
         return Failure{failure("no PNG decoder", error)};
     }
@@ -90,7 +92,7 @@ Result<Image, IconLoadError> scale_image(const Image& image, std::uint32_t width
         return Failure{IconLoadError{.reason = "cannot scale to " + std::to_string(width) + " × " +
                                                std::to_string(height) + " pixels"}};
     }
-    const PixbufPtr source{gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+    const GObjectPtr<GdkPixbuf> source{gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
                                           static_cast<int>(image.height))};
     if (!source) {
         return Failure{IconLoadError{.reason = "out of memory for the image to scale"}};
@@ -101,7 +103,7 @@ Result<Image, IconLoadError> scale_image(const Image& image, std::uint32_t width
     for (std::size_t y = 0; y < image.height; ++y) {
         std::memcpy(pixels + y * stride, image.rgba.data() + y * row_bytes, row_bytes);
     }
-    const PixbufPtr scaled{gdk_pixbuf_scale_simple(source.get(), static_cast<int>(width),
+    const GObjectPtr<GdkPixbuf> scaled{gdk_pixbuf_scale_simple(source.get(), static_cast<int>(width),
                                                    static_cast<int>(height), GDK_INTERP_BILINEAR)};
     if (!scaled) {
         return Failure{IconLoadError{.reason = "out of memory for the scaled image"}};

@@ -1,12 +1,14 @@
 #pragma once
 
-// Ownership of GLib and GObject references: each pointer type carries its release.
+// Ownership of GLib and GObject references for every concern of the shell that holds them (the
+// backend's windows and webviews, the icon loader's pixbufs): each pointer type carries its release.
+// Header-only; its users bring GLib's include directories.
 
 #include <glib-object.h>
 
 #include <memory>
 
-namespace shell::backend {
+namespace shell {
 
 struct GObjectUnref {
     void operator()(gpointer object) const noexcept { g_object_unref(object); }
@@ -39,4 +41,4 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
-}  // namespace shell::backend
+}  // namespace shell
