@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -69,8 +70,12 @@ struct Rounds {
 bool measure(qel::e2e::World& world, const std::string& program,
              const std::vector<std::string>& args, const char* what, Rounds& into) {
     world.server().reset();
-    std::string html = kPage;
-    html.replace(html.find("ROUNDS"), 6, std::to_string(kRounds));
+    // Put together piece by piece: GCC 12 at -O3 raises a false -Wrestrict on replace() here.
+    const std::string_view page = kPage;
+    const std::size_t rounds_at = page.find("ROUNDS");
+    std::string html(page.substr(0, rounds_at));
+    html += std::to_string(kRounds);
+    html += page.substr(rounds_at + std::string_view("ROUNDS").size());
     world.server().route("/app", qel::e2e::serve_html(html));
     const auto user = qel::e2e::TestUser::make(world);
     auto process = qel::e2e::start_program(user, program, args, user.environment(world));

@@ -31,7 +31,12 @@ Result<std::string, ParseFailure> parse_host(std::string_view input, OpaqueHost 
         if (input.size() < 2 || input.back() != ']') return Failure{ParseFailure::Ipv6Unclosed};
         auto address = parse_ipv6(input.substr(1, input.size() - 2));
         if (!address) return Failure{address.error()};
-        return "[" + serialize_ipv6(address.value()) + "]";
+        // Appended piece by piece: GCC 12 at -O3 takes `"[" + std::string&&` for an overlapping
+        // copy and raises a false -Wrestrict.
+        std::string bracketed = "[";
+        bracketed += serialize_ipv6(address.value());
+        bracketed += ']';
+        return bracketed;
     }
     if (opaque == OpaqueHost::Yes) return parse_opaque_host(input);
 

@@ -65,7 +65,9 @@ struct XDisplay::Impl {
 
 std::unique_ptr<XDisplay> XDisplay::start(int number, const std::filesystem::path& log_dir,
                                           std::string& error) {
-    const std::string name = ":" + std::to_string(number);
+    // Appended rather than `":" + std::to_string(...)`, on which GCC 12 at -O3 raises a false
+    // -Wrestrict.
+    const std::string name = std::string(":").append(std::to_string(number));
     ChildProcess server({.argv = {"/usr/bin/Xvfb", name, "-screen", "0", "1600x1200x24",
                                   "-nolisten", "tcp", "-noreset", "-nolock"},
                          .environment = base_environment(),

@@ -31,7 +31,7 @@ TEST(BridgeScript, CarriesTheRunKeyOnceAndNothingElseDiffers) {
     auto script_a = initialisation_script(a, PrototypeFreezing::No);
     const auto script_b = initialisation_script(b, PrototypeFreezing::No);
     EXPECT_EQ(count(script_a, a.text()), 1u);
-    EXPECT_EQ(count(script_a, "\"" + a.text() + "\""), 1u);
+    EXPECT_EQ(count(script_a, std::string("\"").append(a.text()).append("\"")), 1u);
     script_a.replace(script_a.find(a.text()), a.text().size(), b.text());
     EXPECT_EQ(script_a, script_b);
     EXPECT_NE(script_a.find("messageHandlers"), std::string::npos);

@@ -36,7 +36,7 @@ TEST(InvokeKey, MatchesOnlyItsOwnTextExactly) {
 
     const std::string refused[] = {
         "",     text.substr(0, 31), text + "0", first_changed, last_changed,
-        " " + text.substr(1), InvokeKey::draw().text(),
+        std::string(" ").append(text, 1), InvokeKey::draw().text(),
     };
     for (const std::string& candidate : refused) EXPECT_FALSE(key.matches(candidate)) << candidate;
     if (upper != text) {

@@ -228,7 +228,8 @@ TEST_F(PageCallTest, GrantedCallsTable) {
 
 TEST_F(PageCallTest, DropLinesNeverHoldTheKey) {
     // Neither the run's key nor a sent key that contains it reaches the line.
-    for (const auto& sent : {"0" + key_.text(), key_.text().substr(1), std::string("short")}) {
+    for (const auto& sent :
+         {std::string("0").append(key_.text()), key_.text().substr(1), std::string("short")}) {
         const auto text = sent + R"(["greet",null])";
         const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
                                .gate = GuardedGate(gate_, gate_lock_), .registry = registry_,
