@@ -89,9 +89,19 @@ bool run_file(const char* path, Counts& counts) {
         std::cerr << "url_conformance: cannot open " << path << '\n';
         return false;
     }
-    const json data = json::parse(in, nullptr, false);
-    if (data.is_discarded() || !data.is_array()) {
-        std::cerr << "url_conformance: " << path << " is not a JSON array\n";
+    json data;
+    try {
+        data = json::parse(in);
+    } catch (const json::parse_error& e) {
+        // The reader's own message names the line and column; the byte offset is its count of
+        // bytes read when it stopped.
+        std::cerr << "url_conformance: " << path << " is not valid JSON (byte " << e.byte << "): " << e.what()
+                  << '\n';
+        return false;
+    }
+    if (!data.is_array()) {
+        std::cerr << "url_conformance: " << path << " holds a JSON " << data.type_name()
+                  << ", not an array of cases\n";
         return false;
     }
     for (const json& test : data) {
