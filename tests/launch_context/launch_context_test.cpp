@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "built_context.hpp"
+#include "shell/icons/icon_fixtures.hpp"
 #include "shell/icons/window_icon.hpp"
 
 namespace qel {
@@ -30,7 +34,19 @@ TEST(LaunchContext, CarriesNoIconBytesNoScriptsAndTheBrownfieldPattern) {
     EXPECT_FALSE(context.global_scripts.has_value());
     EXPECT_EQ(context.isolation_pattern.to_json().dump(), R"({"pattern":"brownfield"})");
     // The window icon is whatever the shell's loader gives, unchanged.
+    ASSERT_TRUE(context.window_icon.has_value());
     EXPECT_EQ(context.window_icon, shell::icons::load_default_window_icon());
+}
+
+TEST(LaunchContext, WindowIconIsTheEmbeddedGroupsImageOf32Pixels) {
+    unsetenv("GDK_SCALE");  // a display of scale 1: the large-icon size is 32
+    const shell::context::LaunchContext context = make_launch_context(shell::assets::AssetTable::empty());
+    ASSERT_TRUE(context.window_icon.has_value());
+    EXPECT_EQ(context.window_icon->width, 32u);
+    EXPECT_EQ(context.window_icon->height, 32u);
+    EXPECT_EQ(context.window_icon->rgba.size(), 4096u);
+    EXPECT_EQ(*context.window_icon,
+              qel_test::icons::read_png(std::filesystem::path{QEL_SOURCE_DIR} / "resources/icons/32.png"));
 }
 
 TEST(LaunchContext, AssetTableIsTheEmptyOneItWasGiven) {

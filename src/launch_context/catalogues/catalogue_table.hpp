@@ -2,7 +2,8 @@
 
 // The access catalogues as data: for each of the shell's command groups, its command names and
 // the members of its "default" bundle; for the top catalogue "core", the members of its bundle.
-// The permissions themselves are made from these tables by the naming rule (group_catalogue.hpp).
+// The permissions themselves are made from these tables by the naming rule
+// (make_group_catalogue and permission_identifier, access_catalogues.hpp).
 
 #include <span>
 #include <string_view>
