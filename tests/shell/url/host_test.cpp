@@ -96,7 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"https://" + repeat(std::string(60, 'A') + ".", 6) + "com/",
                  repeat(std::string(60, 'a') + ".", 6) + "com"},
         HostCase{"https://" + repeat(long_label + ".", 6) + "com/", repeat(long_label_ascii + ".", 6) + "com"},
-        HostCase{"https://" + std::string(300, 'x') + "/", std::string(300, 'x')}));
+        HostCase{"https://" + std::string(300, 'x') + "/", std::string(300, 'x')},
+        // Names of thousands of bytes: every label converted, whatever separator ends it, and
+        // the Bidi rule across the whole name.
+        HostCase{"https://" + repeat("\xC3\xB1.", 600) + "com/", repeat("xn--ida.", 600) + "com"},
+        HostCase{"https://" + repeat("\xC3\xB1\xE3\x80\x82", 600) + "1a/", repeat("xn--ida.", 600) + "1a"},
+        HostCase{"https://\xD7\xA7." + repeat("\xC3\xB1.", 600) + "1a/", std::nullopt},
+        HostCase{"https://1a." + repeat("\xC3\xB1.", 600) + "\xD7\xA7/", std::nullopt},
+        HostCase{"https://\xD7\xA7." + repeat("\xC3\xB1.", 600) + "b/", "xn--seb." + repeat("xn--ida.", 600) + "b"}));
 
 struct FailureCase {
     const char* input;
