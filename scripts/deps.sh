@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libgdk-pixbuf-2.0-dev
-  libidn2-dev libbrotli-dev nlohmann-json3-dev
+  libicu-dev libbrotli-dev nlohmann-json3-dev
   binutils-mingw-w64-x86-64
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev

@@ -21,8 +21,9 @@ bash scripts/build.sh build-asan -DQEL_SANITIZE=ON -DQEL_UNIT_TESTS_ONLY=ON
 bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DQEL_UNIT_TESTS_ONLY=ON
 (cd build-release && ctest --output-on-failure -j "$jobs" -L unit)
 
-# The page channel's fuzz target (clang's libFuzzer), for a bounded number of inputs.
+# The fuzz targets of the page channel and the URL parser (clang's libFuzzer), for a bounded
+# number of inputs each.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQEL_FUZZ=ON -DQEL_BUILD_TESTS=OFF \
   -DQEL_BUILD_BENCH=OFF -DQEL_UNIT_TESTS_ONLY=ON -DQEL_WERROR=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" --target channel_page_call_fuzzer
+cmake --build build-fuzz -j "$jobs" --target channel_page_call_fuzzer url_fuzz
 (cd build-fuzz && ctest --output-on-failure -L fuzz)

@@ -3,6 +3,9 @@
 // and many internationalised labels. Each benchmark fits the time to O(N); a growing RMS or a
 // fitted N^2 shows a blow-up.
 //
+// BM_Host/...: the time of one parse of a short address whose host is typical of what the shell
+// meets: ASCII (the common case, which must stay fast), an A-label, and non-ASCII labels.
+//
 //   build/bench/url/url_bench --benchmark_filter=...
 
 #include <benchmark/benchmark.h>
@@ -70,6 +73,20 @@ void BM_RelativeAgainstBase(benchmark::State& s) {
     }
     s.SetComplexityN(s.range(0));
 }
+
+void BM_Host(benchmark::State& s, const char* input) {
+    for (auto _ : s) {
+        auto url = shell::url::parse(input);
+        benchmark::DoNotOptimize(url);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Host, ascii, "https://norvela.com/app");
+BENCHMARK_CAPTURE(BM_Host, ascii_upper_case, "https://WWW.Norvela.COM/app");
+BENCHMARK_CAPTURE(BM_Host, ascii_a_label, "https://xn--bcher-kva.example/app");
+BENCHMARK_CAPTURE(BM_Host, latin, "https://b\xC3\xBC" "cher.example/app");
+BENCHMARK_CAPTURE(BM_Host, japanese, "https://\xE4\xBE\x8B\xE3\x81\x88.\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88/app");
+BENCHMARK_CAPTURE(BM_Host, arabic, "https://\xD9\x85\xD8\xAB\xD8\xA7\xD9\x84.\xD8\xA5\xD8\xAE\xD8\xAA\xD8\xA8\xD8\xA7\xD8\xB1/app");
 
 #define QEL_URL_BENCH(fn) BENCHMARK(fn)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN)
 

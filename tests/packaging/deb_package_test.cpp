@@ -36,7 +36,7 @@ void expect_control_data(const fs::path& deb) {
     // Found by dpkg-shlibdeps from the packaged binary, with the minimum versions it needs.
     const std::string depends = control_field(deb, "Depends");
     for (const char* package : {"libc6 (>=", "libstdc++6 (>=", "libglib2.0-0 (>=", "libgdk-pixbuf-2.0-0 (>=",
-                                "libgtk-3-0 (>=", "libwebkit2gtk-4.1-0 (>="}) {
+                                "libgtk-3-0 (>=", "libwebkit2gtk-4.1-0 (>=", "libicu72 (>="}) {
         EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
     }
 }

@@ -2,8 +2,8 @@
 
 // Domain to ASCII (https://url.spec.whatwg.org/#concept-domain-to-ascii) with beStrict false:
 // UTS #46 processing, non-transitional, CheckBidi and CheckJoiners on, CheckHyphens,
-// UseSTD3ASCIIRules and VerifyDnsLength off. libidn2 provides the Unicode mapping,
-// normalisation and label checks; idna.cpp says where its behaviour is adjusted.
+// UseSTD3ASCIIRules and VerifyDnsLength off. ICU's UTS #46 provides the Unicode mapping,
+// normalisation and label checks; idna.cpp says which of its errors count.
 
 #include <string>
 #include <string_view>

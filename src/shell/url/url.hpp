@@ -34,8 +34,8 @@ class Url;
 // `input` may be any bytes. The Standard parses a string of Unicode scalar values; bytes are
 // read as UTF-8 the way a browser decodes them, each ill-formed sequence standing for one U+FFFD
 // (which then ends up percent-encoded, or fails a host). Embedded NULs are ordinary C0 controls.
-// Parsing takes time linear in the input, save the host, which is bounded by the DNS label size
-// wherever it is internationalised.
+// Parsing takes time linear in the input, save the Punycode of an internationalised label, which
+// ICU bounds (see idna.cpp).
 [[nodiscard]] std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 // `base` is parsed first, with no base of its own; if it fails, so does the whole parse.
 [[nodiscard]] std::optional<Url> parse(std::string_view input, std::string_view base);

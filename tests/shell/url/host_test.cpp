@@ -1,5 +1,6 @@
-// Hosts beyond the conformance data: where domain to ASCII leaves libidn2's defaults (symbols,
-// hyphens, long names) and the Bidi and joiner checks it must keep.
+// Hosts beyond the conformance data: what UTS #46 as the URL Standard sets it up allows
+// (symbols, hyphens, long names), the Bidi and joiner checks it keeps, the code points whose
+// mapping changed after the system's ICU, and the forbidden code points found after mapping.
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Checks, DomainToAscii,
     testing::Values(
-        // CheckBidi: a left-to-right label may not hold right-to-left letters.
+        // CheckBidi: a left-to-right label may not hold right-to-left letters, and once one
+        // label is right-to-left, every label of the name is held to the Bidi rule, ASCII
+        // labels too ("1a" may not start with a digit there).
         HostCase{"https://a\xD7\x90.com/", std::nullopt},
         HostCase{"https://\xD7\x90\xD7\x91.com/", "xn--4dbc.com"},
+        HostCase{"https://\xD7\xA7.1a/", std::nullopt},
+        HostCase{"https://\xC3\xB1.1a/", "xn--ida.1a"},
+        HostCase{"https://\xC3\xB1.\xD9\xA1/", std::nullopt},
         // CheckJoiners: ZWNJ only after a virama or between joining letters.
         HostCase{"https://a\xE2\x80\x8C" "b.com/", std::nullopt},
         HostCase{"https://\xE0\xA4\x95\xE0\xA5\x8D\xE2\x80\x8C\xE0\xA4\xB7.in/", "xn--11b2ezcs70k.in"},
@@ -74,13 +80,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "hello.com"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    NewerUnicode, DomainToAscii,
+    testing::Values(
+        // Mapped or ignored since Unicode 15.1, refused by ICU 72's own table; several in one
+        // name, between other non-ASCII code points.
+        HostCase{"https://\xE1\x82\xA0/", "xn--rkj"},                             // U+10A0 to U+2D00
+        HostCase{"https://a\xE3\x85\xA4\xC3\xB1/", "xn--a-rga"},                   // U+3164 ignored
+        HostCase{"https://a\xE1\xBA\x9E\xC3\xB1\xE1\xBA\x9E/", "xn--a-qfaa5e"},  // U+1E9E to U+00DF
+        HostCase{"https://\xF0\xAF\xA1\xA8.\xE2\x82\xB0/", "xn--snl.xn--pzg"}));  // U+2F868 to U+36FC by NFC
+
+INSTANTIATE_TEST_SUITE_P(
     Lengths, DomainToAscii,
     testing::Values(
         // VerifyDnsLength is off: no limit on the whole name, ASCII or not.
         HostCase{"https://" + repeat(std::string(60, 'A') + ".", 6) + "com/",
                  repeat(std::string(60, 'a') + ".", 6) + "com"},
         HostCase{"https://" + repeat(long_label + ".", 6) + "com/", repeat(long_label_ascii + ".", 6) + "com"},
-        HostCase{"https://" + std::string(300, 'x') + "/", std::string(300, 'x')}));
+        HostCase{"https://" + std::string(300, 'x') + "/", std::string(300, 'x')},
+        // Names of thousands of bytes: every label converted, whatever separator ends it, and
+        // the Bidi rule across the whole name.
+        HostCase{"https://" + repeat("\xC3\xB1.", 600) + "com/", repeat("xn--ida.", 600) + "com"},
+        HostCase{"https://" + repeat("\xC3\xB1\xE3\x80\x82", 600) + "1a/", repeat("xn--ida.", 600) + "1a"},
+        HostCase{"https://\xD7\xA7." + repeat("\xC3\xB1.", 600) + "1a/", std::nullopt},
+        HostCase{"https://1a." + repeat("\xC3\xB1.", 600) + "\xD7\xA7/", std::nullopt},
+        HostCase{"https://\xD7\xA7." + repeat("\xC3\xB1.", 600) + "b/", "xn--seb." + repeat("xn--ida.", 600) + "b"}));
 
 struct FailureCase {
     const char* input;
@@ -111,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"https://norvela.com:44a/", ParseFailure::PortInvalid},
         FailureCase{"https://norvela com/", ParseFailure::DomainInvalidCodePoint},
         FailureCase{"https://norvela%25.com/", ParseFailure::DomainInvalidCodePoint},
+        FailureCase{"https://\xEF\xBC\x85\xC3\xB1/", ParseFailure::DomainInvalidCodePoint},  // U+FF05 to "%"
+        FailureCase{"https://\xC3\xB1\xC2\xA0/", ParseFailure::DomainInvalidCodePoint},       // U+00A0 to " "
         FailureCase{"https://\xEF\xBF\xBD/", ParseFailure::DomainToAscii},
         FailureCase{"qel://a<b/", ParseFailure::HostInvalidCodePoint},
         FailureCase{"https://1.2.3.4.5/", ParseFailure::Ipv4TooManyParts},

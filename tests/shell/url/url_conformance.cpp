@@ -1,12 +1,15 @@
 // url_conformance FILE...: checks the parser against URL test data in the Web Platform Tests'
-// urltestdata.json format. Prints one line per failed case and ends with "N passed, M failed";
-// exits 0 only when nothing failed.
+// formats: urltestdata.json (an input, a base and the expected components) and toascii.json (a
+// host and its expected serialisation, or null; each case is parsed as "https://" + host + "/x").
+// Prints one line per failed case and ends with "N passed, M failed"; exits 0 only when nothing
+// failed.
 
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "shell/url/url.hpp"
@@ -48,8 +51,37 @@ std::optional<Url> parse_case(const json& test) {
     return shell::url::parse(input);
 }
 
+// A toascii.json case: the host is parsed inside "https://" + input + "/x"; `output` is the
+// host and hostname that must come out (and gives the href), or null when the URL must fail.
+bool check_host(const json& test) {
+    const std::string input = test["input"].get<std::string>();
+    const std::optional<Url> url = shell::url::parse("https://" + input + "/x");
+    const auto fail = [&](std::vector<Mismatch> mismatches) {
+        std::cout << "FAIL host=" << quoted(input);
+        for (const Mismatch& m : mismatches) {
+            std::cout << " | " << m.component << ": expected " << m.expected << ", got " << m.got;
+        }
+        std::cout << '\n';
+        return false;
+    };
+    if (test["output"].is_null()) {
+        if (!url) return true;
+        return fail({{.component = "failure", .expected = "failure", .got = quoted(url->href())}});
+    }
+    const std::string output = test["output"].get<std::string>();
+    if (!url) return fail({{.component = "host", .expected = quoted(output), .got = "failure"}});
+    std::vector<Mismatch> mismatches;
+    for (const auto& [name, expected, got] : {std::tuple{"href", "https://" + output + "/x", url->href()},
+                                              std::tuple{"host", output, url->host()},
+                                              std::tuple{"hostname", output, url->hostname()}}) {
+        if (expected != got) mismatches.push_back({.component = name, .expected = quoted(expected), .got = quoted(got)});
+    }
+    return mismatches.empty() || fail(std::move(mismatches));
+}
+
 // Checks one case; true when it passed.
 bool check(const json& test) {
+    if (test.contains("output")) return check_host(test);
     const std::optional<Url> url = parse_case(test);
     if (test.value("failure", false)) {
         if (!url) return true;

@@ -1,8 +1,12 @@
 // libFuzzer target for the URL parser: any bytes must give a URL or a failure, and a URL must
-// serialise to ASCII that parses back to itself. Built with -DQEL_FUZZ=ON under clang:
+// serialise to ASCII that parses back to itself. Built with -DQEL_FUZZ=ON under clang; CTest runs
+// it for a bounded number of inputs (label fuzz). A longer run by hand:
 //
-//   CXX=clang++ cmake -S . -B build-fuzz -DQEL_FUZZ=ON -DQEL_UNIT_TESTS_ONLY=ON
-//   cmake --build build-fuzz --target url_fuzz && build-fuzz/tests/shell/url/url_fuzz -max_total_time=60
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQEL_FUZZ=ON -DQEL_BUILD_TESTS=OFF \
+//     -DQEL_BUILD_BENCH=OFF -DQEL_UNIT_TESTS_ONLY=ON
+//   cmake --build build-fuzz --target url_fuzz
+//   build-fuzz/tests/shell/url/fuzz/url_fuzz -max_total_time=600 -dict=tests/shell/url/fuzz/url.dict \
+//     build-fuzz/tests/shell/url/fuzz/corpus tests/shell/url/fuzz/corpus
 
 #include <cstddef>
 #include <cstdint>
