@@ -18,8 +18,11 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using qel::e2e::ChildProcess;
+using qel::e2e::Desktop;
+using qel::e2e::DisplayKind;
 using qel::e2e::Request;
 using qel::e2e::Response;
+using qel::e2e::ShownWindow;
 using qel::e2e::TestUser;
 using qel::e2e::World;
 
@@ -32,7 +35,8 @@ addEventListener('load', () => {
   const found = localStorage.getItem('qel-e2e');
   localStorage.setItem('qel-e2e', 'kept between runs');
   fetch('/report?name=loaded', {method: 'POST', body: JSON.stringify({
-    href: location.href, secure: isSecureContext, stored: found, cookie: document.cookie})});
+    href: location.href, secure: isSecureContext, stored: found, cookie: document.cookie,
+    inner: innerWidth + 'x' + innerHeight})});
 });
 </script></body></html>)";
 
@@ -43,29 +47,36 @@ Response app_page(const Request&) {
                     .headers = {{"Set-Cookie", "visit=1; Max-Age=86400; Secure; Path=/"}}};
 }
 
-class Startup : public ::testing::Test {
+// The same checks on each kind of display: qel under Xvfb, and qel as a Wayland client of a
+// headless weston (DISPLAY unset, GDK_BACKEND=wayland).
+class Startup : public ::testing::TestWithParam<DisplayKind> {
 protected:
     void SetUp() override {
         std::string why_not;
         world_ = World::get(why_not);
         if (world_ == nullptr) GTEST_SKIP() << why_not;
+        desktop_ = world_->desktop(GetParam(), why_not);
+        ASSERT_NE(desktop_, nullptr) << why_not;
         world_->server().reset();
         world_->server().route("/app", app_page);
         user_ = TestUser::make(*world_);
     }
 
     ChildProcess start(const std::vector<std::string>& args = {}) {
-        return qel::e2e::start_program(user_, QEL_BINARY, args, user_.environment(*world_));
+        qel::e2e::Environment environment = user_.environment(*world_);
+        desktop_->connect(environment);
+        return qel::e2e::start_program(user_, QEL_BINARY, args, environment);
     }
 
-    // Closes the window as a window manager would and gives the process's end.
-    qel::e2e::ExitStatus close_and_wait(ChildProcess& qel, unsigned long window) {
-        world_->display().request_close(window);
+    // Closes the window as the desktop's close button would and gives the process's end.
+    qel::e2e::ExitStatus close_and_wait(ChildProcess& qel, const ShownWindow& window) {
+        desktop_->request_close(window);
         const auto status = qel.wait_for_exit(30s);
         return status ? *status : qel.stop(SIGKILL, 10s);
     }
 
     World* world_ = nullptr;
+    Desktop* desktop_ = nullptr;
     TestUser user_;
 };
 
@@ -81,42 +92,55 @@ std::multiset<std::string> thread_names(pid_t pid) {
     return names;
 }
 
-TEST_F(Startup, OpensItsWindowOnTheAppPageAndEndsCleanlyWhenClosed) {
+TEST_P(Startup, OpensItsWindowOnTheAppPageAndEndsCleanlyWhenClosed) {
     ChildProcess qel = start();
     const auto report = world_->server().wait_for_report("loaded", 60s);
     ASSERT_TRUE(report) << qel.stderr_text();
     EXPECT_THAT(*report, HasSubstr(R"("href":"https://norvela.com/app")"));
     EXPECT_THAT(*report, HasSubstr(R"("secure":true)"));
+    EXPECT_THAT(*report, HasSubstr(R"("inner":"1280x820")"));
 
-    const auto window = world_->display().wait_for_window(qel.pid(), 20s);
+    const auto window = desktop_->wait_for_window(qel.pid(), 20s);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->title, "qel");
-    EXPECT_EQ(window->res_name, "com.norvela.desktop");
-    EXPECT_EQ(window->res_class, "com.norvela.desktop");
-    EXPECT_EQ(window->width, 1280);
-    EXPECT_EQ(window->height, 820);
+    // The desktop finds com.norvela.desktop.desktop, and with it the icon, by this name.
+    EXPECT_EQ(window->app_id, "com.norvela.desktop");
     ASSERT_TRUE(window->hints.min_size);
-    EXPECT_EQ(*window->hints.min_size, std::make_pair(900, 600));
     EXPECT_FALSE(window->hints.max_size);
-    ASSERT_FALSE(window->icons.empty());
-    const bool has_32 = std::any_of(window->icons.begin(), window->icons.end(), [](const auto& icon) {
-        return icon.width == 32 && icon.height == 32;
-    });
-    EXPECT_TRUE(has_32) << "first icon: " << window->icons[0].width << "x" << window->icons[0].height;
+    if (GetParam() == DisplayKind::X11) {
+        EXPECT_EQ(window->x_instance_name, "com.norvela.desktop");
+        EXPECT_EQ(window->width, 1280);
+        EXPECT_EQ(window->height, 820);
+        EXPECT_EQ(*window->hints.min_size, std::make_pair(900, 600));
+        ASSERT_FALSE(window->icons.empty());
+        const bool has_32 = std::any_of(window->icons.begin(), window->icons.end(), [](const auto& icon) {
+            return icon.width == 32 && icon.height == 32;
+        });
+        EXPECT_TRUE(has_32) << "first icon: " << window->icons[0].width << "x" << window->icons[0].height;
+    } else {
+        // GTK draws the title bar itself (weston offers no server-side decorations): the window
+        // geometry and its minimum hold the bar above the 1280 x 820 content and its 900 x 600
+        // minimum.
+        const int bar = window->height - 820;
+        EXPECT_GT(bar, 0);
+        EXPECT_EQ(window->width, 1280);
+        EXPECT_EQ(*window->hints.min_size, std::make_pair(900, 600 + bar));
+    }
 
     // After start-up no thread of the program's own is left (only GTK's, GLib's and WebKit's).
     EXPECT_EQ(thread_names(qel.pid()).count("launch-context-"), 0u);
 
     std::this_thread::sleep_for(1s);  // let the page paint for the screenshot
-    EXPECT_TRUE(world_->display().screenshot(qel::e2e::artefact_directory() / "qel-window.png"));
+    const std::string shot = GetParam() == DisplayKind::X11 ? "qel-window.png" : "qel-window-wayland.png";
+    EXPECT_TRUE(desktop_->screenshot(qel::e2e::artefact_directory() / shot));
 
-    const auto status = close_and_wait(qel, window->id);
+    const auto status = close_and_wait(qel, *window);
     EXPECT_EQ(status.code, 0) << status.describe();
     EXPECT_EQ(qel.stderr_text(), "");
     EXPECT_EQ(qel.stdout_text(), "");
 }
 
-TEST_F(Startup, KeepsWebStorageAndCookiesBetweenRuns) {
+TEST_P(Startup, KeepsWebStorageAndCookiesBetweenRuns) {
     for (int run = 1; run <= 2; ++run) {
         ChildProcess qel = start();
         const auto report = world_->server().wait_for_report("loaded", 60s, run);
@@ -136,29 +160,29 @@ TEST_F(Startup, KeepsWebStorageAndCookiesBetweenRuns) {
             EXPECT_THAT(*report, HasSubstr(R"("stored":"kept between runs")"));
             EXPECT_EQ(cookie_sent, "visit=1");
         }
-        const auto window = world_->display().wait_for_window(qel.pid(), 20s);
+        const auto window = desktop_->wait_for_window(qel.pid(), 20s);
         ASSERT_TRUE(window);
-        EXPECT_EQ(close_and_wait(qel, window->id).code, 0);
+        EXPECT_EQ(close_and_wait(qel, *window).code, 0);
     }
     EXPECT_TRUE(std::filesystem::exists(user_.data_home() / "com.norvela.desktop" / "cookies.sqlite"));
     EXPECT_TRUE(std::filesystem::is_directory(user_.cache_home() / "com.norvela.desktop"));
 }
 
-TEST_F(Startup, IgnoresItsCommandLine) {
+TEST_P(Startup, IgnoresItsCommandLine) {
     // Options that GTK would act on if it saw them, and arguments of no meaning.
     ChildProcess qel = start({"--display=:42", "--gtk-module=none", "--help", "https://other.test/"});
     const auto report = world_->server().wait_for_report("loaded", 60s);
     ASSERT_TRUE(report) << qel.stderr_text();
     EXPECT_THAT(*report, HasSubstr(R"("href":"https://norvela.com/app")"));
-    const auto window = world_->display().wait_for_window(qel.pid(), 20s);
+    const auto window = desktop_->wait_for_window(qel.pid(), 20s);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->title, "qel");
-    EXPECT_EQ(close_and_wait(qel, window->id).code, 0);
+    EXPECT_EQ(close_and_wait(qel, *window).code, 0);
     EXPECT_EQ(qel.stderr_text(), "");
     EXPECT_EQ(qel.stdout_text(), "");
 }
 
-TEST_F(Startup, DataFolderThatCannotBeCreatedFailsTheSetUp) {
+TEST_P(Startup, DataFolderThatCannotBeCreatedFailsTheSetUp) {
     // The data home is a plain file, so its com.norvela.desktop folder cannot exist.
     std::filesystem::create_directories(user_.data_home().parent_path());
     std::ofstream(user_.data_home()) << "not a folder";
@@ -177,7 +201,14 @@ TEST_F(Startup, DataFolderThatCannotBeCreatedFailsTheSetUp) {
                    "note: run with `QEL_BACKTRACE=1` environment variable to display a backtrace\n")))
         << qel.stderr_text();
     EXPECT_THAT(qel.stderr_text(), HasSubstr(expected_message));
-    EXPECT_TRUE(world_->display().windows_of(qel.pid()).empty());
+    EXPECT_FALSE(desktop_->has_window(qel.pid()));
 }
+
+std::string display_name(const ::testing::TestParamInfo<DisplayKind>& kind) {
+    return qel::e2e::display_kind_name(kind.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, Startup, ::testing::Values(DisplayKind::X11, DisplayKind::Wayland),
+                         display_name);
 
 }  // namespace

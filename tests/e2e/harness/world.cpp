@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "e2e/harness/sandbox.hpp"
+#include "e2e/harness/wayland_display.hpp"
 
 namespace qel::e2e {
 
@@ -55,6 +56,24 @@ World* World::get(std::string& why_not) {
     (void)teardown_registered;
     if (world == nullptr) why_not = failure;
     return world;
+}
+
+Desktop* World::desktop(DisplayKind kind, std::string& why_not) {
+    if (kind == DisplayKind::X11) {
+        if (!x_desktop_) x_desktop_ = make_x_desktop(*display_);
+        return x_desktop_.get();
+    }
+    if (!wayland_desktop_ && wayland_failure_.empty()) {
+        std::string error;
+        auto compositor = WaylandDisplay::start(std::filesystem::path(kScratchFolder) / "weston", error);
+        if (compositor) {
+            wayland_desktop_ = make_wayland_desktop(std::move(compositor));
+        } else {
+            wayland_failure_ = "cannot start weston: " + error;
+        }
+    }
+    if (!wayland_desktop_) why_not = wayland_failure_;
+    return wayland_desktop_.get();
 }
 
 std::filesystem::path World::fresh_directory(const std::string& prefix) {

@@ -1,0 +1,106 @@
+#include "e2e/harness/desktop.hpp"
+
+#include "e2e/harness/wayland_display.hpp"
+
+namespace qel::e2e {
+
+std::string display_kind_name(DisplayKind kind) {
+    return kind == DisplayKind::X11 ? "X11" : "Wayland";
+}
+
+namespace {
+
+class XDesktop final : public Desktop {
+public:
+    explicit XDesktop(XDisplay& display) : display_(display) {}
+
+    [[nodiscard]] DisplayKind kind() const override { return DisplayKind::X11; }
+
+    void connect(Environment& environment) const override {
+        environment.erase("WAYLAND_DISPLAY");
+        environment["DISPLAY"] = display_.name();
+    }
+
+    std::optional<ShownWindow> wait_for_window(pid_t pid, std::chrono::milliseconds limit) override {
+        const auto window = display_.wait_for_window(pid, limit);
+        if (!window) return std::nullopt;
+        return ShownWindow{.pid = pid,
+                           .x_window = window->id,
+                           .title = window->title,
+                           .app_id = window->res_class,
+                           .x_instance_name = window->res_name,
+                           .width = window->width,
+                           .height = window->height,
+                           .hints = window->hints,
+                           .icons = window->icons};
+    }
+
+    bool has_window(pid_t pid) override { return !display_.windows_of(pid).empty(); }
+
+    void request_close(const ShownWindow& window) override { display_.request_close(window.x_window); }
+
+    bool screenshot(const std::filesystem::path& png) override { return display_.screenshot(png); }
+
+private:
+    XDisplay& display_;
+};
+
+// The compositor's size limits say 0 for "none".
+std::optional<std::pair<int, int>> limit(std::pair<int, int> size) {
+    if (size.first == 0 && size.second == 0) return std::nullopt;
+    return size;
+}
+
+class WaylandDesktop final : public Desktop {
+public:
+    explicit WaylandDesktop(std::unique_ptr<WaylandDisplay> display) : display_(std::move(display)) {}
+
+    [[nodiscard]] DisplayKind kind() const override { return DisplayKind::Wayland; }
+
+    void connect(Environment& environment) const override {
+        environment.erase("DISPLAY");
+        environment["WAYLAND_DISPLAY"] = display_->socket();
+        environment["GDK_BACKEND"] = "wayland";
+    }
+
+    std::optional<ShownWindow> wait_for_window(pid_t pid, std::chrono::milliseconds limit_) override {
+        const auto toplevel = display_->wait_for_toplevel(pid, limit_);
+        if (!toplevel) return std::nullopt;
+        return ShownWindow{.pid = pid,
+                           .x_window = 0,
+                           .title = toplevel->title,
+                           .app_id = toplevel->app_id,
+                           .x_instance_name = std::nullopt,
+                           .width = toplevel->width,
+                           .height = toplevel->height,
+                           .hints = {.min_size = limit(toplevel->min_size),
+                                     .max_size = limit(toplevel->max_size)},
+                           .icons = {}};
+    }
+
+    bool has_window(pid_t pid) override {
+        for (const auto& toplevel : display_->toplevels().value_or(std::vector<WaylandToplevel>{})) {
+            if (toplevel.pid == pid) return true;
+        }
+        return false;
+    }
+
+    void request_close(const ShownWindow& window) override { display_->request_close(window.pid); }
+
+    bool screenshot(const std::filesystem::path& png) override { return display_->screenshot(png); }
+
+private:
+    std::unique_ptr<WaylandDisplay> display_;
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> make_x_desktop(XDisplay& display) {
+    return std::make_unique<XDesktop>(display);
+}
+
+std::unique_ptr<Desktop> make_wayland_desktop(std::unique_ptr<WaylandDisplay> display) {
+    return std::make_unique<WaylandDesktop>(std::move(display));
+}
+
+}  // namespace qel::e2e
