@@ -38,6 +38,9 @@ addEventListener('load', () => {
     href: location.href, secure: isSecureContext, stored: found, cookie: document.cookie,
     inner: innerWidth + 'x' + innerHeight})});
 });
+addEventListener('resize', () => {
+  fetch('/report?name=resized', {method: 'POST', body: innerWidth + 'x' + innerHeight});
+});
 </script></body></html>)";
 
 Response app_page(const Request&) {
@@ -204,11 +207,71 @@ TEST_P(Startup, DataFolderThatCannotBeCreatedFailsTheSetUp) {
     EXPECT_FALSE(desktop_->has_window(qel.pid()));
 }
 
+// Gives whether `condition` held within `limit`, trying every 50 ms.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// A Wayland client keeps its size limits itself: the compositor proposes a size (a user's drag,
+// a tiling layout) and the window takes the nearest size its limits allow.
+using WaylandStartup = Startup;
+
+TEST_P(WaylandStartup, TakesTheSizesTheCompositorAsksForDownToItsMinimum) {
+    ChildProcess qel = start();
+    ASSERT_TRUE(world_->server().wait_for_report("loaded", 60s)) << qel.stderr_text();
+    const auto window = desktop_->wait_for_window(qel.pid(), 20s);
+    ASSERT_TRUE(window);
+    std::string why_not;
+    qel::e2e::WaylandDisplay* compositor = world_->wayland_display(why_not);
+    ASSERT_NE(compositor, nullptr) << why_not;
+    const int bar = window->height - 820;  // the title bar GTK draws above the content
+
+    struct Case {
+        int width;  // the window geometry the compositor asks for, title bar included
+        int height;
+        int content_width;  // what the page then has
+        int content_height;
+    };
+    const Case cases[] = {
+        {1400, 1000, 1400, 1000 - bar},  // larger: taken as asked
+        {600, 400, 900, 600},            // below the minimum on both sides: the minimum
+        {1000, 500, 1000, 600},          // below it in height only
+        {1280, 820 + bar, 1280, 820},    // back to the first size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ASSERT_EQ(compositor->request_size(qel.pid(), c.width, c.height), 1);
+        const std::string content = std::to_string(c.content_width) + "x" + std::to_string(c.content_height);
+        EXPECT_TRUE(eventually(
+            [&] {
+                const auto reports = world_->server().reports("resized");
+                return !reports.empty() && reports.back() == content;
+            },
+            10s))
+            << "last size the page had: " << ::testing::PrintToString(world_->server().reports("resized"));
+        const auto shown = desktop_->wait_for_window(qel.pid(), 5s);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->width, c.content_width);
+        EXPECT_EQ(shown->height, c.content_height + bar);
+    }
+
+    const auto status = close_and_wait(qel, *window);
+    EXPECT_EQ(status.code, 0) << status.describe();
+    EXPECT_EQ(qel.stderr_text(), "");
+}
+
 std::string display_name(const ::testing::TestParamInfo<DisplayKind>& kind) {
     return qel::e2e::display_kind_name(kind.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, Startup, ::testing::Values(DisplayKind::X11, DisplayKind::Wayland),
                          display_name);
+INSTANTIATE_TEST_SUITE_P(Displays, WaylandStartup, ::testing::Values(DisplayKind::Wayland), display_name);
 
 }  // namespace

@@ -53,18 +53,18 @@ std::optional<std::pair<int, int>> limit(std::pair<int, int> size) {
 
 class WaylandDesktop final : public Desktop {
 public:
-    explicit WaylandDesktop(std::unique_ptr<WaylandDisplay> display) : display_(std::move(display)) {}
+    explicit WaylandDesktop(WaylandDisplay& display) : display_(display) {}
 
     [[nodiscard]] DisplayKind kind() const override { return DisplayKind::Wayland; }
 
     void connect(Environment& environment) const override {
         environment.erase("DISPLAY");
-        environment["WAYLAND_DISPLAY"] = display_->socket();
+        environment["WAYLAND_DISPLAY"] = display_.socket();
         environment["GDK_BACKEND"] = "wayland";
     }
 
     std::optional<ShownWindow> wait_for_window(pid_t pid, std::chrono::milliseconds limit_) override {
-        const auto toplevel = display_->wait_for_toplevel(pid, limit_);
+        const auto toplevel = display_.wait_for_toplevel(pid, limit_);
         if (!toplevel) return std::nullopt;
         return ShownWindow{.pid = pid,
                            .x_window = 0,
@@ -79,18 +79,18 @@ public:
     }
 
     bool has_window(pid_t pid) override {
-        for (const auto& toplevel : display_->toplevels().value_or(std::vector<WaylandToplevel>{})) {
+        for (const auto& toplevel : display_.toplevels().value_or(std::vector<WaylandToplevel>{})) {
             if (toplevel.pid == pid) return true;
         }
         return false;
     }
 
-    void request_close(const ShownWindow& window) override { display_->request_close(window.pid); }
+    void request_close(const ShownWindow& window) override { display_.request_close(window.pid); }
 
-    bool screenshot(const std::filesystem::path& png) override { return display_->screenshot(png); }
+    bool screenshot(const std::filesystem::path& png) override { return display_.screenshot(png); }
 
 private:
-    std::unique_ptr<WaylandDisplay> display_;
+    WaylandDisplay& display_;
 };
 
 }  // namespace
@@ -99,8 +99,8 @@ std::unique_ptr<Desktop> make_x_desktop(XDisplay& display) {
     return std::make_unique<XDesktop>(display);
 }
 
-std::unique_ptr<Desktop> make_wayland_desktop(std::unique_ptr<WaylandDisplay> display) {
-    return std::make_unique<WaylandDesktop>(std::move(display));
+std::unique_ptr<Desktop> make_wayland_desktop(WaylandDisplay& display) {
+    return std::make_unique<WaylandDesktop>(display);
 }
 
 }  // namespace qel::e2e

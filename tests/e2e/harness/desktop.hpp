@@ -61,8 +61,8 @@ public:
 
 class WaylandDisplay;
 
-// The desktop of an X display the caller keeps; the desktop of a compositor it takes over.
+// The desktop of an X display or of a Wayland compositor; the caller keeps the display alive.
 std::unique_ptr<Desktop> make_x_desktop(XDisplay& display);
-std::unique_ptr<Desktop> make_wayland_desktop(std::unique_ptr<WaylandDisplay> display);
+std::unique_ptr<Desktop> make_wayland_desktop(WaylandDisplay& display);
 
 }  // namespace qel::e2e

@@ -144,6 +144,13 @@ int WaylandDisplay::request_close(pid_t pid) {
     return std::atoi(reply->c_str() + 7);
 }
 
+int WaylandDisplay::request_size(pid_t pid, int width, int height) {
+    const auto reply = ask("resize " + std::to_string(pid) + " " + std::to_string(width) + " " +
+                           std::to_string(height));
+    if (!reply || reply->rfind("resized ", 0) != 0) return 0;
+    return std::atoi(reply->c_str() + 8);
+}
+
 bool WaylandDisplay::screenshot(const std::filesystem::path& png) {
     const std::filesystem::path ppm = png.string() + ".ppm";
     const auto reply = ask("shot " + ppm.string());

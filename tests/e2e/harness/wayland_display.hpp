@@ -52,6 +52,9 @@ public:
     std::optional<WaylandToplevel> wait_for_toplevel(pid_t pid, std::chrono::milliseconds limit);
     // Asks every window of process `pid` to close; gives how many were asked.
     int request_close(pid_t pid);
+    // Asks every window of process `pid` to take a window geometry of `width` x `height`, as a
+    // user's drag does; gives how many were asked.
+    int request_size(pid_t pid, int width, int height);
     // Writes a PNG of the output's last frame. Gives whether it worked.
     bool screenshot(const std::filesystem::path& png);
 

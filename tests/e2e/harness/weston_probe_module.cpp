@@ -10,6 +10,9 @@
 //                  xdg_toplevel.set_min_size and set_max_size the client sent), activated (1 or
 //                  0); then "end\n".
 //   "close PID\n"  sends close to every mapped desktop surface of process PID; "closed N\n".
+//   "resize PID W H\n"  asks every mapped desktop surface of process PID to take a window
+//                  geometry of W x H (xdg_toplevel.configure), as a user's drag or a tiling
+//                  layout does; "resized N\n".
 //   "shot PATH\n"  writes the first output's last frame to PATH as a binary PPM; "shot WxH\n",
 //                  or "no shot\n" when the compositor does not render (weston needs
 //                  --use-pixman for that).
@@ -155,6 +158,22 @@ std::string close_surfaces(weston_compositor* compositor, pid_t pid) {
     return "closed " + std::to_string(closed) + "\n";
 }
 
+std::string resize_surfaces(weston_compositor* compositor, const std::string& arguments) {
+    int pid = 0;
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(arguments.c_str(), "%d %d %d", &pid, &width, &height) != 3) {
+        return "unknown request\n";
+    }
+    int resized = 0;
+    for (weston_desktop_surface* surface : mapped_desktop_surfaces(compositor)) {
+        if (weston_desktop_surface_get_pid(surface) != pid) continue;
+        weston_desktop_surface_set_size(surface, width, height);
+        ++resized;
+    }
+    return "resized " + std::to_string(resized) + "\n";
+}
+
 std::string write_screenshot(weston_compositor* compositor, const std::string& path) {
     if (wl_list_empty(&compositor->output_list) || compositor->renderer == nullptr ||
         compositor->renderer->read_pixels == nullptr) {
@@ -195,6 +214,7 @@ std::string answer(Probe* probe, const std::string& request) {
     if (request.rfind("close ", 0) == 0) {
         return close_surfaces(compositor, static_cast<pid_t>(std::atoi(request.c_str() + 6)));
     }
+    if (request.rfind("resize ", 0) == 0) return resize_surfaces(compositor, request.substr(7));
     if (request.rfind("shot ", 0) == 0) return write_screenshot(compositor, request.substr(5));
     return "unknown request\n";
 }

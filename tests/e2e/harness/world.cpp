@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "e2e/harness/sandbox.hpp"
-#include "e2e/harness/wayland_display.hpp"
 
 namespace qel::e2e {
 
@@ -58,21 +57,26 @@ World* World::get(std::string& why_not) {
     return world;
 }
 
+WaylandDisplay* World::wayland_display(std::string& why_not) {
+    if (!wayland_display_ && wayland_failure_.empty()) {
+        std::string error;
+        wayland_display_ = WaylandDisplay::start(std::filesystem::path(kScratchFolder) / "weston", error);
+        if (!wayland_display_) wayland_failure_ = "cannot start weston: " + error;
+    }
+    if (!wayland_display_) why_not = wayland_failure_;
+    return wayland_display_.get();
+}
+
 Desktop* World::desktop(DisplayKind kind, std::string& why_not) {
     if (kind == DisplayKind::X11) {
         if (!x_desktop_) x_desktop_ = make_x_desktop(*display_);
         return x_desktop_.get();
     }
-    if (!wayland_desktop_ && wayland_failure_.empty()) {
-        std::string error;
-        auto compositor = WaylandDisplay::start(std::filesystem::path(kScratchFolder) / "weston", error);
-        if (compositor) {
-            wayland_desktop_ = make_wayland_desktop(std::move(compositor));
-        } else {
-            wayland_failure_ = "cannot start weston: " + error;
-        }
+    if (!wayland_desktop_) {
+        WaylandDisplay* compositor = wayland_display(why_not);
+        if (compositor == nullptr) return nullptr;
+        wayland_desktop_ = make_wayland_desktop(*compositor);
     }
-    if (!wayland_desktop_) why_not = wayland_failure_;
     return wayland_desktop_.get();
 }
 

@@ -15,6 +15,7 @@
 #include "e2e/harness/certificates.hpp"
 #include "e2e/harness/child_process.hpp"
 #include "e2e/harness/desktop.hpp"
+#include "e2e/harness/wayland_display.hpp"
 #include "e2e/harness/web_server.hpp"
 #include "e2e/harness/x_display.hpp"
 
@@ -30,6 +31,9 @@ public:
     // The X11 or the Wayland desktop, or nullptr with the reason in `why_not` when its server
     // cannot be started.
     Desktop* desktop(DisplayKind kind, std::string& why_not);
+    // The headless weston behind the Wayland desktop, started on first use; nullptr with the
+    // reason when it does not come up.
+    WaylandDisplay* wayland_display(std::string& why_not);
     WebServer& server() { return *server_; }
     const TestCertificates& certificates() const { return certificates_; }
     // A fresh directory inside the sandbox's /tmp.
@@ -47,9 +51,10 @@ private:
     TestCertificates certificates_;
     std::unique_ptr<XDisplay> display_;
     std::unique_ptr<WebServer> server_;
+    std::unique_ptr<WaylandDisplay> wayland_display_;
+    std::string wayland_failure_;
     std::unique_ptr<Desktop> x_desktop_;
     std::unique_ptr<Desktop> wayland_desktop_;
-    std::string wayland_failure_;
 };
 
 // A user of the program: own HOME and XDG folders, the world's display. `environment()` is what
