@@ -266,6 +266,26 @@ TEST_P(WaylandStartup, TakesTheSizesTheCompositorAsksForDownToItsMinimum) {
     EXPECT_EQ(qel.stderr_text(), "");
 }
 
+TEST_P(WaylandStartup, EndsCleanlyFromTheCloseButtonOfItsTitleBar) {
+    // No window manager draws a frame here: the title bar is GTK's, and it carries a close
+    // button because the window is closable.
+    ChildProcess qel = start();
+    ASSERT_TRUE(world_->server().wait_for_report("loaded", 60s)) << qel.stderr_text();
+    const auto window = desktop_->wait_for_window(qel.pid(), 20s);
+    ASSERT_TRUE(window);
+    std::string why_not;
+    qel::e2e::WaylandDisplay* compositor = world_->wayland_display(why_not);
+    ASSERT_NE(compositor, nullptr) << why_not;
+    // The close button of GTK's default theme: the right end of the title bar, at its middle.
+    const int bar = window->height - 820;
+    ASSERT_TRUE(compositor->click(qel.pid(), window->width - 19, bar / 2));
+    const auto status = qel.wait_for_exit(30s);
+    ASSERT_TRUE(status) << "the click did not close the window";
+    EXPECT_EQ(status->code, 0) << status->describe();
+    EXPECT_EQ(qel.stderr_text(), "");
+    EXPECT_EQ(qel.stdout_text(), "");
+}
+
 std::string display_name(const ::testing::TestParamInfo<DisplayKind>& kind) {
     return qel::e2e::display_kind_name(kind.param);
 }

@@ -151,6 +151,11 @@ int WaylandDisplay::request_size(pid_t pid, int width, int height) {
     return std::atoi(reply->c_str() + 8);
 }
 
+bool WaylandDisplay::click(pid_t pid, int x, int y) {
+    return ask("click " + std::to_string(pid) + " " + std::to_string(x) + " " + std::to_string(y)) ==
+           "clicked\n";
+}
+
 bool WaylandDisplay::screenshot(const std::filesystem::path& png) {
     const std::filesystem::path ppm = png.string() + ".ppm";
     const auto reply = ask("shot " + ppm.string());

@@ -55,6 +55,9 @@ public:
     // Asks every window of process `pid` to take a window geometry of `width` x `height`, as a
     // user's drag does; gives how many were asked.
     int request_size(pid_t pid, int width, int height);
+    // Clicks the left button at `x`, `y` of the window geometry of process `pid`'s window, with
+    // the compositor's own pointer. Gives whether the window was there.
+    bool click(pid_t pid, int x, int y);
     // Writes a PNG of the output's last frame. Gives whether it worked.
     bool screenshot(const std::filesystem::path& png);
 

@@ -13,6 +13,9 @@
 //   "resize PID W H\n"  asks every mapped desktop surface of process PID to take a window
 //                  geometry of W x H (xdg_toplevel.configure), as a user's drag or a tiling
 //                  layout does; "resized N\n".
+//   "click PID X Y\n"  moves the seat's pointer to X, Y in the window geometry of the first mapped
+//                  window of process PID and clicks the left button there, as a user does;
+//                  "clicked\n", or "no window\n".
 //   "shot PATH\n"  writes the first output's last frame to PATH as a binary PPM; "shot WxH\n",
 //                  or "no shot\n" when the compositor does not render (weston needs
 //                  --use-pixman for that).
@@ -20,13 +23,15 @@
 //
 // The headless backend has no input devices, so the compositor would offer no seat at all; every
 // desktop has one, and GTK warns on each window without it. The module adds a seat with a
-// keyboard and a pointer (which nothing drives).
+// keyboard and a pointer, which only the "click" request drives.
 
 #include <libweston-desktop/libweston-desktop.h>
 #include <libweston/libweston.h>
+#include <linux/input-event-codes.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 #include <wayland-server-core.h>
 
@@ -41,8 +46,12 @@
 extern "C" {
 void weston_seat_init(weston_seat* seat, weston_compositor* compositor, const char* name);
 int weston_seat_init_keyboard(weston_seat* seat, xkb_keymap* keymap);
-void weston_seat_init_pointer(weston_seat* seat);
+int weston_seat_init_pointer(weston_seat* seat);
 void weston_seat_release(weston_seat* seat);
+void notify_motion_absolute(weston_seat* seat, const timespec* time, double x, double y);
+void notify_button(weston_seat* seat, const timespec* time, int32_t button,
+                   wl_pointer_button_state state);
+void notify_pointer_frame(weston_seat* seat);
 }
 
 namespace {
@@ -174,6 +183,43 @@ std::string resize_surfaces(weston_compositor* compositor, const std::string& ar
     return "resized " + std::to_string(resized) + "\n";
 }
 
+// The view through which a desktop surface is shown, if it is mapped.
+weston_view* view_of(weston_compositor* compositor, weston_desktop_surface* surface) {
+    weston_layer* layer = nullptr;
+    wl_list_for_each(layer, &compositor->layer_list, link) {
+        weston_view* view = nullptr;
+        wl_list_for_each(view, &layer->view_list.link, layer_link.link) {
+            if (view->surface == weston_desktop_surface_get_surface(surface)) return view;
+        }
+    }
+    return nullptr;
+}
+
+std::string click(Probe* probe, const std::string& arguments) {
+    int pid = 0;
+    double x = 0;
+    double y = 0;
+    if (std::sscanf(arguments.c_str(), "%d %lf %lf", &pid, &x, &y) != 3) return "unknown request\n";
+    for (weston_desktop_surface* surface : mapped_desktop_surfaces(probe->compositor)) {
+        if (weston_desktop_surface_get_pid(surface) != pid) continue;
+        weston_view* view = view_of(probe->compositor, surface);
+        if (view == nullptr) continue;
+        const weston_geometry geometry = weston_desktop_surface_get_geometry(surface);
+        const double global_x = view->geometry.x + geometry.x + x;
+        const double global_y = view->geometry.y + geometry.y + y;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        notify_motion_absolute(&probe->seat, &now, global_x, global_y);
+        notify_pointer_frame(&probe->seat);
+        notify_button(&probe->seat, &now, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+        notify_pointer_frame(&probe->seat);
+        notify_button(&probe->seat, &now, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+        notify_pointer_frame(&probe->seat);
+        return "clicked\n";
+    }
+    return "no window\n";
+}
+
 std::string write_screenshot(weston_compositor* compositor, const std::string& path) {
     if (wl_list_empty(&compositor->output_list) || compositor->renderer == nullptr ||
         compositor->renderer->read_pixels == nullptr) {
@@ -215,6 +261,7 @@ std::string answer(Probe* probe, const std::string& request) {
         return close_surfaces(compositor, static_cast<pid_t>(std::atoi(request.c_str() + 6)));
     }
     if (request.rfind("resize ", 0) == 0) return resize_surfaces(compositor, request.substr(7));
+    if (request.rfind("click ", 0) == 0) return click(probe, request.substr(6));
     if (request.rfind("shot ", 0) == 0) return write_screenshot(compositor, request.substr(5));
     return "unknown request\n";
 }
