@@ -46,7 +46,7 @@ private:
 };
 
 // The compositor's size limits say 0 for "none".
-std::optional<std::pair<int, int>> limit(std::pair<int, int> size) {
+std::optional<std::pair<int, int>> size_limit(std::pair<int, int> size) {
     if (size.first == 0 && size.second == 0) return std::nullopt;
     return size;
 }
@@ -63,8 +63,8 @@ public:
         environment["GDK_BACKEND"] = "wayland";
     }
 
-    std::optional<ShownWindow> wait_for_window(pid_t pid, std::chrono::milliseconds limit_) override {
-        const auto toplevel = display_.wait_for_toplevel(pid, limit_);
+    std::optional<ShownWindow> wait_for_window(pid_t pid, std::chrono::milliseconds limit) override {
+        const auto toplevel = display_.wait_for_toplevel(pid, limit);
         if (!toplevel) return std::nullopt;
         return ShownWindow{.pid = pid,
                            .x_window = 0,
@@ -73,8 +73,8 @@ public:
                            .x_instance_name = std::nullopt,
                            .width = toplevel->width,
                            .height = toplevel->height,
-                           .hints = {.min_size = limit(toplevel->min_size),
-                                     .max_size = limit(toplevel->max_size)},
+                           .hints = {.min_size = size_limit(toplevel->min_size),
+                                     .max_size = size_limit(toplevel->max_size)},
                            .icons = {}};
     }
 
