@@ -43,6 +43,8 @@ addEventListener('resize', () => {
 });
 </script></body></html>)";
 
+constexpr std::uint32_t kPageBackground = 0x1e6b52;
+
 Response app_page(const Request&) {
     return Response{.status = 200,
                     .content_type = "text/html; charset=utf-8",
@@ -82,6 +84,17 @@ protected:
     Desktop* desktop_ = nullptr;
     TestUser user_;
 };
+
+// Gives whether `condition` held within `limit`, trying every 50 ms.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
 
 // The names of the process's threads (/proc/<pid>/task/*/comm).
 std::multiset<std::string> thread_names(pid_t pid) {
@@ -133,9 +146,19 @@ TEST_P(Startup, OpensItsWindowOnTheAppPageAndEndsCleanlyWhenClosed) {
     // After start-up no thread of the program's own is left (only GTK's, GLib's and WebKit's).
     EXPECT_EQ(thread_names(qel.pid()).count("launch-context-"), 0u);
 
-    std::this_thread::sleep_for(1s);  // let the page paint for the screenshot
-    const std::string shot = GetParam() == DisplayKind::X11 ? "qel-window.png" : "qel-window-wayland.png";
-    EXPECT_TRUE(desktop_->screenshot(qel::e2e::artefact_directory() / shot));
+    // The screen shows the page: most of the content is the page's background colour. The last
+    // screenshot is kept.
+    const auto shot = qel::e2e::artefact_directory() /
+                      (GetParam() == DisplayKind::X11 ? "qel-window.png" : "qel-window-wayland.png");
+    std::size_t page_pixels = 0;
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (!desktop_->screenshot(shot)) return false;
+            page_pixels = qel::e2e::count_pixels(shot, kPageBackground).value_or(0);
+            return page_pixels >= 1280 * 820 * 8 / 10;
+        },
+        20s))
+        << page_pixels << " pixels of the page's colour";
 
     const auto status = close_and_wait(qel, *window);
     EXPECT_EQ(status.code, 0) << status.describe();
@@ -205,17 +228,6 @@ TEST_P(Startup, DataFolderThatCannotBeCreatedFailsTheSetUp) {
         << qel.stderr_text();
     EXPECT_THAT(qel.stderr_text(), HasSubstr(expected_message));
     EXPECT_FALSE(desktop_->has_window(qel.pid()));
-}
-
-// Gives whether `condition` held within `limit`, trying every 50 ms.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
 }
 
 // A Wayland client keeps its size limits itself: the compositor proposes a size (a user's drag,

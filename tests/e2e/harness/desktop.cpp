@@ -2,6 +2,8 @@
 
 #include "e2e/harness/wayland_display.hpp"
 
+#include <cctype>
+
 namespace qel::e2e {
 
 std::string display_kind_name(DisplayKind kind) {
@@ -94,6 +96,35 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::size_t> count_pixels(const std::filesystem::path& png, std::uint32_t rgb) {
+    // ImageMagick writes a binary PPM: "P6 <width> <height> 255", one whitespace, RGB bytes.
+    const std::filesystem::path ppm = png.string() + ".count.ppm";
+    const auto converted = run_command({"/usr/bin/convert", png.string(), "-depth", "8", ppm.string()},
+                                       png.string() + ".count.log");
+    const std::string data = read_file(ppm);
+    std::error_code ignored;
+    std::filesystem::remove(ppm, ignored);
+    if (converted.code != 0) return std::nullopt;
+    std::size_t at = 0;
+    std::string fields[4];
+    for (std::string& field : fields) {
+        while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+        while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) field += data[at++];
+    }
+    ++at;
+    if (fields[0] != "P6" || fields[3] != "255") return std::nullopt;
+    const std::size_t pixels = std::stoul(fields[1]) * std::stoul(fields[2]);
+    if (data.size() < at + 3 * pixels) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + at);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint32_t pixel = (std::uint32_t{bytes[3 * i]} << 16) |
+                                    (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
+        if (pixel == rgb) ++count;
+    }
+    return count;
+}
 
 std::unique_ptr<Desktop> make_x_desktop(XDisplay& display) {
     return std::make_unique<XDesktop>(display);

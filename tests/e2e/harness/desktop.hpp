@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -58,6 +59,10 @@ public:
     // Writes a PNG of the whole screen. Gives whether it worked.
     virtual bool screenshot(const std::filesystem::path& png) = 0;
 };
+
+// How many pixels of a screenshot (PNG) have exactly the colour `rgb` (0xRRGGBB); absent when
+// the file cannot be read.
+std::optional<std::size_t> count_pixels(const std::filesystem::path& png, std::uint32_t rgb);
 
 class WaylandDisplay;
 
