@@ -38,8 +38,9 @@ addEventListener('load', () => {
     href: location.href, secure: isSecureContext, stored: found, cookie: document.cookie,
     inner: innerWidth + 'x' + innerHeight})});
 });
+let resizes = 0;
 addEventListener('resize', () => {
-  fetch('/report?name=resized', {method: 'POST', body: innerWidth + 'x' + innerHeight});
+  fetch('/report?name=resized', {method: 'POST', body: ++resizes + ' ' + innerWidth + 'x' + innerHeight});
 });
 </script></body></html>)";
 
@@ -256,21 +257,31 @@ TEST_P(WaylandStartup, TakesTheSizesTheCompositorAsksForDownToItsMinimum) {
         {1000, 500, 1000, 600},          // below it in height only
         {1280, 820 + bar, 1280, 820},    // back to the first size
     };
+    // The page's size after its latest resize event: reports are numbered, since two of them may
+    // reach the server out of order.
+    const auto page_size = [&] {
+        std::pair<int, std::string> latest{0, ""};
+        for (const std::string& report : world_->server().reports("resized")) {
+            const auto space = report.find(' ');
+            const int number = std::atoi(report.substr(0, space).c_str());
+            if (space != std::string::npos && number > latest.first) latest = {number, report.substr(space + 1)};
+        }
+        return latest.second;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         ASSERT_EQ(compositor->request_size(qel.pid(), c.width, c.height), 1);
         const std::string content = std::to_string(c.content_width) + "x" + std::to_string(c.content_height);
+        std::optional<ShownWindow> shown;
         EXPECT_TRUE(eventually(
             [&] {
-                const auto reports = world_->server().reports("resized");
-                return !reports.empty() && reports.back() == content;
+                shown = desktop_->wait_for_window(qel.pid(), 5s);
+                return page_size() == content && shown && shown->width == c.content_width &&
+                       shown->height == c.content_height + bar;
             },
-            10s))
-            << "last size the page had: " << ::testing::PrintToString(world_->server().reports("resized"));
-        const auto shown = desktop_->wait_for_window(qel.pid(), 5s);
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->width, c.content_width);
-        EXPECT_EQ(shown->height, c.content_height + bar);
+            20s))
+            << "the page has " << page_size() << "; the window geometry is "
+            << (shown ? std::to_string(shown->width) + "x" + std::to_string(shown->height) : "gone");
     }
 
     const auto status = close_and_wait(qel, *window);
