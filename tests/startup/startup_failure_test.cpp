@@ -104,6 +104,16 @@ TEST(StartupFailure, NoDisplayIsABuildFailure) {
     EXPECT_EQ(missing.status.code, 101);
     EXPECT_THAT(missing.err, ::testing::HasSubstr(
         "impossible de lancer qel: EventLoopCreation(NoDisplay(\"cannot open display: :97\"))\n"));
+
+    // A Wayland session whose compositor is gone: the report names its socket.
+    environment = qel::e2e::base_environment();
+    environment["WAYLAND_DISPLAY"] = "/nonexistent/wayland-0";
+    environment["GDK_BACKEND"] = "wayland";
+    const Outcome no_compositor = run_program(QEL_BINARY, environment);
+    EXPECT_EQ(no_compositor.status.code, 101) << no_compositor.status.describe();
+    EXPECT_THAT(no_compositor.err, ::testing::HasSubstr(
+        "impossible de lancer qel: EventLoopCreation(NoDisplay(\"cannot open display: "
+        "/nonexistent/wayland-0\"))\n"));
 }
 
 }  // namespace

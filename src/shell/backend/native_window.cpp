@@ -33,14 +33,16 @@ GObjectPtr<WebKitUserContentManager> make_user_content_manager(
     return manager;
 }
 
-void apply_size_limits(GtkWindow* window, const settings::WindowSpec& spec) {
+// The minimum is the content's: GTK adds what it draws around the content (the title bar and
+// shadow of client-side decorations, as on Wayland) to the window's minimum itself. A minimum
+// geometry hint would instead count those inside the window and let the content shrink below it.
+void apply_size_limits(GtkWindow* window, GtkWidget* content, const settings::WindowSpec& spec) {
+    if (spec.min_width || spec.min_height) {
+        gtk_widget_set_size_request(content, spec.min_width ? to_pixels(*spec.min_width) : -1,
+                                    spec.min_height ? to_pixels(*spec.min_height) : -1);
+    }
     GdkGeometry geometry{};
     int hints = 0;
-    if (spec.min_width || spec.min_height) {
-        geometry.min_width = to_pixels(spec.min_width.value_or(0.0));
-        geometry.min_height = to_pixels(spec.min_height.value_or(0.0));
-        hints |= GDK_HINT_MIN_SIZE;
-    }
     if (spec.max_width || spec.max_height) {
         geometry.max_width = spec.max_width ? to_pixels(*spec.max_width) : G_MAXINT16;
         geometry.max_height = spec.max_height ? to_pixels(*spec.max_height) : G_MAXINT16;
@@ -51,10 +53,10 @@ void apply_size_limits(GtkWindow* window, const settings::WindowSpec& spec) {
     }
 }
 
-void apply_window_fields(GtkWindow* window, const settings::WindowSpec& spec) {
+void apply_window_fields(GtkWindow* window, GtkWidget* content, const settings::WindowSpec& spec) {
     gtk_window_set_title(window, spec.title.c_str());
     gtk_window_set_default_size(window, to_pixels(spec.width), to_pixels(spec.height));
-    apply_size_limits(window, spec);
+    apply_size_limits(window, content, spec);
     gtk_window_set_resizable(window, spec.resizable);
     gtk_window_set_decorated(window, spec.decorations);
     gtk_window_set_deletable(window, spec.closable);
@@ -132,7 +134,7 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
     // shell lets go of the window.
     made->window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     GtkWindow* window = made->window_.get();
-    apply_window_fields(window, spec);
+    apply_window_fields(window, GTK_WIDGET(made->webview_.get()), spec);
     if (request.parent != nullptr) gtk_window_set_transient_for(window, request.parent);
     if (request.icon && !request.icon->rgba.empty()) {
         auto pixbuf = pixbuf_from_image(*request.icon);

@@ -57,6 +57,29 @@ World* World::get(std::string& why_not) {
     return world;
 }
 
+WaylandDisplay* World::wayland_display(std::string& why_not) {
+    if (!wayland_display_ && wayland_failure_.empty()) {
+        std::string error;
+        wayland_display_ = WaylandDisplay::start(std::filesystem::path(kScratchFolder) / "weston", error);
+        if (!wayland_display_) wayland_failure_ = "cannot start weston: " + error;
+    }
+    if (!wayland_display_) why_not = wayland_failure_;
+    return wayland_display_.get();
+}
+
+Desktop* World::desktop(DisplayKind kind, std::string& why_not) {
+    if (kind == DisplayKind::X11) {
+        if (!x_desktop_) x_desktop_ = make_x_desktop(*display_);
+        return x_desktop_.get();
+    }
+    if (!wayland_desktop_) {
+        WaylandDisplay* compositor = wayland_display(why_not);
+        if (compositor == nullptr) return nullptr;
+        wayland_desktop_ = make_wayland_desktop(*compositor);
+    }
+    return wayland_desktop_.get();
+}
+
 std::filesystem::path World::fresh_directory(const std::string& prefix) {
     std::string dir_template = std::string(kScratchFolder) + "/" + prefix + "-XXXXXX";
     if (::mkdtemp(dir_template.data()) == nullptr) return {};

@@ -1,7 +1,8 @@
 #pragma once
 
 // The end-to-end test world of one test process, made once on first use: the sandbox (private
-// namespaces, hosts, trusted test CA, private /tmp), an Xvfb display and the HTTPS server.
+// namespaces, hosts, trusted test CA, private /tmp), an Xvfb display and the HTTPS server; a
+// headless weston is started the first time a test asks for the Wayland desktop.
 // Tests use it through QEL_E2E_WORLD_OR_SKIP, which skips with the reason when it cannot be
 // made (not root).
 
@@ -13,6 +14,8 @@
 
 #include "e2e/harness/certificates.hpp"
 #include "e2e/harness/child_process.hpp"
+#include "e2e/harness/desktop.hpp"
+#include "e2e/harness/wayland_display.hpp"
 #include "e2e/harness/web_server.hpp"
 #include "e2e/harness/x_display.hpp"
 
@@ -25,6 +28,12 @@ public:
     static World* get(std::string& why_not);
 
     XDisplay& display() { return *display_; }
+    // The X11 or the Wayland desktop, or nullptr with the reason in `why_not` when its server
+    // cannot be started.
+    Desktop* desktop(DisplayKind kind, std::string& why_not);
+    // The headless weston behind the Wayland desktop, started on first use; nullptr with the
+    // reason when it does not come up.
+    WaylandDisplay* wayland_display(std::string& why_not);
     WebServer& server() { return *server_; }
     const TestCertificates& certificates() const { return certificates_; }
     // A fresh directory inside the sandbox's /tmp.
@@ -42,6 +51,10 @@ private:
     TestCertificates certificates_;
     std::unique_ptr<XDisplay> display_;
     std::unique_ptr<WebServer> server_;
+    std::unique_ptr<WaylandDisplay> wayland_display_;
+    std::string wayland_failure_;
+    std::unique_ptr<Desktop> x_desktop_;
+    std::unique_ptr<Desktop> wayland_desktop_;
 };
 
 // A user of the program: own HOME and XDG folders, the world's display. `environment()` is what
