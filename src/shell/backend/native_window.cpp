@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "shell/backend/new_window_handoff.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
 
 namespace shell::backend {
@@ -129,6 +130,7 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
         "user-content-manager", content.get(), nullptr)));
     apply_webview_fields(made->webview_.get(), spec);
     if (request.prepare) request.prepare(made->webview_.get(), content.get(), spec);
+    attach_new_window_handoff(made->webview_.get(), spec.label);
     made->recovery_ = std::make_unique<WindowRecovery>(made->webview_.get(), spec.label,
                                                        request.address);
 

@@ -3,7 +3,8 @@
 // One window of the window list: a GTK top-level window whose whole content is one WebKitGTK
 // webview. The window honours the WindowSpec fields that GTK and WebKitGTK can honour (the README
 // lists those ignored on Linux). It brings its page back by itself when the page's web process
-// dies or a load fails for a network reason (WindowRecovery).
+// dies or a load fails for a network reason (WindowRecovery), and hands requests for new windows
+// to the user's browser.
 
 #include <webkit2/webkit2.h>
 
