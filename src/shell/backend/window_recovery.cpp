@@ -32,6 +32,12 @@ std::optional<NetworkFailure> network_failure_of(const GError* error) {
             default: return std::nullopt;
         }
     }
+    // A TLS handshake the other end cut short, or answered with something else than TLS: the
+    // connection broke before any certificate was judged.
+    if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_NOT_TLS) ||
+        g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_EOF)) {
+        return NetworkFailure::ConnectionReset;
+    }
     return std::nullopt;
 }
 
@@ -131,7 +137,9 @@ gboolean WindowRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* 
         if (!is_web_address(failing)) return FALSE;
         LoadFailure failure{.kind = LoadFailure::Kind::NotNetwork, .host = host_of(failing),
                             .network = {}, .certificate = {}};
-        if (error->domain == G_TLS_ERROR || (tls && tls->first == failing)) {
+        const bool certificate = (tls && tls->first == failing) ||
+                                 g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE);
+        if (certificate) {
             failure.kind = LoadFailure::Kind::Certificate;
             failure.certificate = tls && tls->first == failing
                                       ? problems_of(tls->second)

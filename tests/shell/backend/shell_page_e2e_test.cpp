@@ -138,4 +138,64 @@ TEST(ShellPage, HoldsNeitherTheBridgeNorGlobalScriptsAndNoWebPageReachesIt) {
     gtk_widget_destroy(GTK_WIDGET(window.value()->window()));
 }
 
+// The engine's errors for each way a load can fail, as they come from the network, each named
+// on the shell's page.
+TEST(ShellPage, NamesTheReasonOfEachNetworkFailure) {
+    std::string why_not;
+    qel::e2e::World* world = qel::e2e::World::get(why_not);
+    if (world == nullptr) GTEST_SKIP() << why_not;
+    static const bool gtk_ready = [world] {
+        setenv("DISPLAY", world->display().name().c_str(), 1);
+        return gtk_init_check(nullptr, nullptr) != 0;
+    }();
+    ASSERT_TRUE(gtk_ready);
+    // Accepts connections and closes them at once.
+    GSocketService* service = g_socket_service_new();
+    ASSERT_TRUE(g_socket_listener_add_inet_port(G_SOCKET_LISTENER(service), 8446, nullptr, nullptr));
+    g_signal_connect(service, "incoming",
+                     G_CALLBACK(+[](GSocketService*, GSocketConnection* connection, GObject*, gpointer) {
+                         g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+                         return TRUE;
+                     }),
+                     nullptr);
+    g_socket_service_start(service);
+
+    const auto dir = world->fresh_directory("failures");
+    auto context = shell::backend::WebContext::create(
+        {.folders = {.data = dir / "data", .cache = dir / "cache"},
+         .ephemeral = shell::backend::Ephemeral::No, .proxy = std::nullopt},
+        [](std::string_view) { return std::optional<std::vector<std::uint8_t>>(); });
+    ASSERT_TRUE(context.ok());
+    const std::optional<std::vector<std::string>> no_scripts;
+    shell::settings::WindowSpec spec;
+    spec.label = "main";
+    struct Row {
+        const char* address;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"https://nowhere.invalid/app", "qel ne peut pas joindre nowhere.invalid"},
+        {"https://nowhere.invalid/app", "Son nom est introuvable"},
+        {"https://norvela.com:8444/app", "Le serveur refuse la connexion"},
+        {"http://norvela.com:8446/app", "La connexion au serveur a été coupée"},
+        {"https://norvela.com:8446/app", "La connexion au serveur a été coupée"},
+        // The test server's certificate does not name "localhost".
+        {"https://localhost/app", "Le certificat de localhost est refusé : il a été établi pour un autre nom."},
+    };
+    for (const Row& row : rows) {
+        auto window = shell::backend::NativeWindow::open(shell::backend::WindowRequest{
+            .spec = spec, .address = row.address, .context = context.value(),
+            .icon = std::nullopt, .global_scripts = no_scripts, .parent = nullptr,
+            .prepare = {}, .on_destroyed = {}});
+        ASSERT_TRUE(window.ok());
+        WebKitWebView* view = window.value()->webview();
+        EXPECT_TRUE(run_until([&] { return uri_of(view) == "qel-shell://page/" && !webkit_web_view_is_loading(view); }, 30s))
+            << row.address << ": " << uri_of(view);
+        EXPECT_THAT(evaluate(view, "document.body.innerText"), HasSubstr(row.says)) << row.address;
+        gtk_widget_destroy(GTK_WIDGET(window.value()->window()));
+    }
+    g_socket_service_stop(service);
+    g_object_unref(service);
+}
+
 }  // namespace
