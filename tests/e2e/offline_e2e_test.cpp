@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "e2e/window_e2e_support.hpp"
@@ -183,6 +184,8 @@ TEST_F(Offline, TheNetworkChangingRetriesAtOnce) {
                 artefact_directory() / "offline-route.log");
     ASSERT_TRUE(loaded) << qel.stderr_text();
     const auto waited = std::chrono::steady_clock::now() - changed;
+    std::printf("the app page was back %lld ms after the network came up\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
     // Not a speed check: by the clock the page could not be back for another ten seconds or so.
     EXPECT_LT(waited, 6s) << "the page came back by the clock, not with the network";
     EXPECT_EQ(qel.stderr_text(), kRefusedLine);

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "e2e/window_e2e_support.hpp"
 
 namespace qel::e2e::window {
@@ -57,8 +59,12 @@ TEST_F(WebProcess, AKilledWebProcessLoadsThePageAgainWithItsStoredData) {
     RunningQel qel(*world_, user_);
     ASSERT_TRUE(loaded(qel, 1));
     kill_web_process(qel);
+    const auto killed = std::chrono::steady_clock::now();
     const auto again = loaded(qel, 2);
     ASSERT_TRUE(again);
+    std::printf("the app page was loaded again %lld ms after its web process was killed\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - killed).count()));
     EXPECT_THAT(*again, HasSubstr(R"("stored":"stored before the crash")"));
     EXPECT_THAT(*again, HasSubstr(R"("loads":2)"));
     const std::string text = qel.stderr_text();
