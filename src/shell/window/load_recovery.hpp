@@ -10,7 +10,8 @@
 //   second time within a minute; the third time within a minute the window shows the shell's
 //   page with a reload button instead, and loads nothing by itself.
 // - A network failure: the shell's page, then retries by itself, after 2 s, doubling up to a
-//   minute, and at once when the network changes (at most once a second).
+//   minute, and at once when the network monitor reports a change with the network available
+//   (at most once a second).
 // - A refused certificate: the shell's page, no retry by itself.
 // - Anything else (a cancelled load, a refused scheme): nothing; an HTTP error page is a page.
 // One line for standard error per termination and per failed load; a retry that fails again for
