@@ -48,7 +48,8 @@ inline std::size_t count_lines_with(const std::string& text, const std::string& 
     return n;
 }
 
-// Every descendant of `root` whose command name starts with `prefix`.
+// Every live descendant of `root` whose command name starts with `prefix` (zombies left out:
+// a process that has died but is not reaped yet is not running).
 inline std::vector<pid_t> descendants_named(pid_t root, const std::string& prefix) {
     std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
     std::map<pid_t, std::string> names;
@@ -67,7 +68,7 @@ inline std::vector<pid_t> descendants_named(pid_t root, const std::string& prefi
         rest >> state >> parent;
         const pid_t pid = std::stoi(name);
         parents.emplace_back(pid, parent);
-        names[pid] = line.substr(open + 1, close - open - 1);
+        names[pid] = state == 'Z' ? std::string() : line.substr(open + 1, close - open - 1);
     }
     std::vector<pid_t> tree{root};
     for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -77,7 +78,7 @@ inline std::vector<pid_t> descendants_named(pid_t root, const std::string& prefi
     }
     std::vector<pid_t> found;
     for (std::size_t i = 1; i < tree.size(); ++i) {
-        if (names[tree[i]].starts_with(prefix)) found.push_back(tree[i]);
+        if (!names[tree[i]].empty() && names[tree[i]].starts_with(prefix)) found.push_back(tree[i]);
     }
     return found;
 }
