@@ -158,7 +158,7 @@ TEST_F(Offline, AnErrorPageOfTheSiteIsTheSitesOwn) {
     ASSERT_TRUE(world_->server().wait_for_report("error-page", 60s)) << qel.stderr_text();
     const unsigned long window = window_of(qel);
     ASSERT_NE(window, 0u);
-    EXPECT_THAT(shown_text(*world_, window), HasSubstr("panne du site"));
+    EXPECT_THAT(wait_for_text(*world_, window, "panne du site", 20s), HasSubstr("panne du site"));
     std::this_thread::sleep_for(5s);
     EXPECT_EQ(app_requests(), 1u);
     EXPECT_EQ(qel.stderr_text(), "");

@@ -107,7 +107,7 @@ inline std::string shown_text(World& world, unsigned long window) {
     if (copied.code != 0) return "(xdotool failed: " + copied.describe() + ")";
     const auto log = artefact_directory() / "window-clipboard.log";
     const auto read = run_command({"/usr/bin/env", "DISPLAY=" + world.display().name(),
-                                   "/usr/bin/xclip", "-o", "-selection", "clipboard"},
+                                   "/usr/bin/xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"},
                                   log);
     if (read.code != 0) return "(xclip failed: " + read.describe() + ")";
     return read_file(log);

@@ -25,7 +25,9 @@ std::optional<NetworkFailure> network_failure_of(const GError* error) {
         switch (error->code) {
             case G_IO_ERROR_CONNECTION_REFUSED: return NetworkFailure::ConnectionRefused;
             case G_IO_ERROR_CONNECTION_CLOSED:
-            case G_IO_ERROR_NOT_CONNECTED: return NetworkFailure::ConnectionReset;
+            case G_IO_ERROR_NOT_CONNECTED:
+            case G_IO_ERROR_PARTIAL_INPUT:  // the connection ended before the response did
+                return NetworkFailure::ConnectionReset;
             case G_IO_ERROR_TIMED_OUT: return NetworkFailure::TimedOut;
             case G_IO_ERROR_NETWORK_UNREACHABLE:
             case G_IO_ERROR_HOST_UNREACHABLE: return NetworkFailure::Offline;
