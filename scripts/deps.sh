@@ -11,7 +11,7 @@ packages=(
   binutils-mingw-w64-x86-64
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool imagemagick openssl util-linux iproute2 glib-networking weston libweston-10-dev
+  xvfb xauth x11-utils xdotool xclip imagemagick openssl util-linux iproute2 glib-networking weston libweston-10-dev
   ca-certificates brotli
   # icons and packaging
   librsvg2-bin icoutils icnsutils desktop-file-utils rpm dpkg-dev file

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "shell/backend/new_window_handoff.hpp"
+#include "shell/backend/shell_page_protocol.hpp"
+
 namespace shell::backend {
 
 namespace {
@@ -25,7 +28,7 @@ GObjectPtr<WebKitUserContentManager> make_user_content_manager(
         for (const std::string& source : *global_scripts) {
             WebKitUserScript* script = webkit_user_script_new(
                 source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, kShellPagePatterns);
             webkit_user_content_manager_add_script(manager.get(), script);
             webkit_user_script_unref(script);
         }
@@ -129,6 +132,9 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
         "user-content-manager", content.get(), nullptr)));
     apply_webview_fields(made->webview_.get(), spec);
     if (request.prepare) request.prepare(made->webview_.get(), content.get(), spec);
+    attach_new_window_handoff(made->webview_.get(), spec.label);
+    made->recovery_ = std::make_unique<WindowRecovery>(made->webview_.get(), spec.label,
+                                                       request.address);
 
     // GTK keeps top-level windows alive itself; this reference keeps the handle valid until the
     // shell lets go of the window.
@@ -155,6 +161,8 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<NativeWindow*>(self);
     g_signal_handler_disconnect(window->window_.get(), window->destroy_handler_);
     window->destroy_handler_ = 0;
+    // A window that is gone brings nothing back.
+    window->recovery_.reset();
     if (window->on_destroyed_) window->on_destroyed_();
 }
 

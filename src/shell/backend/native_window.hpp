@@ -2,7 +2,9 @@
 
 // One window of the window list: a GTK top-level window whose whole content is one WebKitGTK
 // webview. The window honours the WindowSpec fields that GTK and WebKitGTK can honour (the README
-// lists those ignored on Linux).
+// lists those ignored on Linux). It brings its page back by itself when the page's web process
+// dies or a load fails for a network reason (WindowRecovery), and hands requests for new windows
+// to the user's browser.
 
 #include <webkit2/webkit2.h>
 
@@ -14,6 +16,7 @@
 
 #include "shell/support/gobject_ptr.hpp"
 #include "shell/backend/web_context.hpp"
+#include "shell/backend/window_recovery.hpp"
 #include "shell/backend/window_error.hpp"
 #include "shell/icons/image.hpp"
 #include "shell/settings/window_spec.hpp"
@@ -55,6 +58,7 @@ private:
     std::string label_;
     GObjectPtr<GtkWindow> window_;
     GObjectPtr<WebKitWebView> webview_;
+    std::unique_ptr<WindowRecovery> recovery_;  // released before the webview
     std::function<void()> on_destroyed_;
     gulong destroy_handler_ = 0;
 };

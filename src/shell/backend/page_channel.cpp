@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "shell/backend/shell_page_protocol.hpp"
 #include "shell/support/gobject_ptr.hpp"
 #include "shell/channel/page_call.hpp"
 #include "shell/channel/reply_envelope.hpp"
@@ -135,9 +136,10 @@ void attach_page_channel(WebKitWebView* webview, WebKitUserContentManager* conte
     g_signal_connect(webview, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     g_signal_connect(webview, "notify::uri", G_CALLBACK(on_uri_changed), nullptr);
 
+    // Not in the shell's own pages, which hold no bridge and no key.
     WebKitUserScript* bridge = webkit_user_script_new(
         script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        nullptr, nullptr);
+        nullptr, kShellPagePatterns);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "shell/backend/local_protocol.hpp"
+#include "shell/backend/shell_page_protocol.hpp"
 #include "shell/runtime/system_error.hpp"
 
 namespace shell::backend {
@@ -59,6 +60,7 @@ Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebCon
             cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     register_local_protocol(made->context_.get(), std::move(lookup));
+    register_shell_page_protocol(made->context_.get());
     return made;
 }
 

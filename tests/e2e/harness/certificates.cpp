@@ -12,7 +12,11 @@ std::optional<std::string> make_test_certificates(const std::filesystem::path& d
                                                   TestCertificates& out) {
     out = TestCertificates{.ca_certificate = dir / "test-ca.crt",
                            .server_certificate = dir / "server.crt",
-                           .server_key = dir / "server.key"};
+                           .server_key = dir / "server.key",
+                           .untrusted_certificate = dir / "untrusted.crt",
+                           .untrusted_key = dir / "untrusted.key"};
+    std::string names = "subjectAltName=IP:127.0.0.1";
+    for (const auto& name : kLoopbackNames) names += ",DNS:" + name;
     const auto ca_key = dir / "test-ca.key";
     const auto request = dir / "server.csr";
     const auto extensions = dir / "server.ext";
@@ -33,6 +37,9 @@ std::optional<std::string> make_test_certificates(const std::filesystem::path& d
         {"/usr/bin/openssl", "x509", "-req", "-in", request, "-CA", out.ca_certificate, "-CAkey",
          ca_key, "-CAcreateserial", "-out", out.server_certificate, "-days", "3", "-extfile",
          extensions},
+        {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", out.untrusted_key, "-out",
+         out.untrusted_certificate, "-days", "3", "-subj", "/CN=norvela.com", "-addext", names},
     };
     for (const auto& step : steps) {
         const auto status = run_command(step, dir / "openssl.log");

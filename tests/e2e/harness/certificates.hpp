@@ -1,7 +1,8 @@
 #pragma once
 
 // A test CA and one server certificate it signed, made with openssl at test time, for the names
-// the sandbox maps to loopback (and 127.0.0.1 itself).
+// the sandbox maps to loopback (and 127.0.0.1 itself); and a self-signed certificate for the same
+// names, which nothing trusts.
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,8 @@ struct TestCertificates {
     std::filesystem::path ca_certificate;
     std::filesystem::path server_certificate;
     std::filesystem::path server_key;
+    std::filesystem::path untrusted_certificate;
+    std::filesystem::path untrusted_key;
 };
 
 // Writes the files into `dir`. Gives the reason when openssl fails.

@@ -38,10 +38,62 @@ struct WebServer::Impl {
     std::map<std::string, std::vector<std::string>> reports;
     std::vector<Request> requests;
 
+    std::filesystem::path certificate;
+    std::filesystem::path key;
     std::unique_ptr<GMainContext, MainContextDeleter> context{g_main_context_new()};
     std::unique_ptr<GMainLoop, MainLoopDeleter> loop{g_main_loop_new(context.get(), FALSE)};
     GObjectPtr<SoupServer> server;
     std::thread thread;
+
+    // On the server thread: a new SoupServer with the certificate in these files, listening on
+    // every port. Gives the reason when it cannot.
+    std::string serve(const std::filesystem::path& certificate_file, const std::filesystem::path& key_file) {
+        server.reset();
+        GError* raw_error = nullptr;
+        GTlsCertificate* tls = g_tls_certificate_new_from_files(certificate_file.c_str(),
+                                                                key_file.c_str(), &raw_error);
+        if (tls == nullptr) {
+            std::string failure = std::string("cannot read the server certificate: ") + raw_error->message;
+            g_error_free(raw_error);
+            return failure;
+        }
+        server.reset(static_cast<SoupServer*>(g_object_new(
+            SOUP_TYPE_SERVER, "tls-certificate", tls, "server-header", "qel-e2e", nullptr)));
+        g_object_unref(tls);
+        soup_server_add_handler(server.get(), nullptr, &Impl::on_request, this, nullptr);
+        const std::pair<int, SoupServerListenOptions> listeners[] = {
+            {kHttpsPort, SOUP_SERVER_LISTEN_HTTPS},
+            {kOtherHttpsPort, SOUP_SERVER_LISTEN_HTTPS},
+            {kHttpPort, static_cast<SoupServerListenOptions>(0)}};
+        for (const auto& [port, options] : listeners) {
+            GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+            GObjectPtr<GSocketAddress> address(
+                g_inet_socket_address_new(loopback.get(), static_cast<guint16>(port)));
+            GError* listen_error = nullptr;
+            if (!soup_server_listen(server.get(), address.get(), options, &listen_error)) {
+                std::string failure = "cannot listen on port " + std::to_string(port) + ": " +
+                                      listen_error->message;
+                g_error_free(listen_error);
+                return failure;
+            }
+        }
+        return {};
+    }
+
+    // Runs `work` on the server thread and waits for it.
+    template <class F>
+    auto on_server_thread(F work) -> decltype(work()) {
+        std::packaged_task<decltype(work())()> task(std::move(work));
+        auto done = task.get_future();
+        g_main_context_invoke_full(
+            context.get(), G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                (*static_cast<decltype(task)*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            &task, nullptr);
+        return done.get();
+    }
 
     static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                            gpointer self) {
@@ -118,40 +170,14 @@ struct WebServer::Impl {
 std::unique_ptr<WebServer> WebServer::start(const std::filesystem::path& certificate,
                                             const std::filesystem::path& key, std::string& error) {
     auto impl = std::make_unique<Impl>();
-    GError* raw_error = nullptr;
-    GTlsCertificate* tls = g_tls_certificate_new_from_files(certificate.c_str(), key.c_str(),
-                                                            &raw_error);
-    if (tls == nullptr) {
-        error = std::string("cannot read the server certificate: ") + raw_error->message;
-        g_error_free(raw_error);
-        return nullptr;
-    }
+    impl->certificate = certificate;
+    impl->key = key;
     std::promise<std::string> listening;
     auto ready = listening.get_future();
     Impl* self = impl.get();
-    impl->thread = std::thread([self, tls, &listening] {
+    impl->thread = std::thread([self, &listening] {
         g_main_context_push_thread_default(self->context.get());
-        self->server.reset(static_cast<SoupServer*>(g_object_new(
-            SOUP_TYPE_SERVER, "tls-certificate", tls, "server-header", "qel-e2e", nullptr)));
-        g_object_unref(tls);
-        soup_server_add_handler(self->server.get(), nullptr, &Impl::on_request, self, nullptr);
-        std::string failure;
-        const std::pair<int, SoupServerListenOptions> listeners[] = {
-            {kHttpsPort, SOUP_SERVER_LISTEN_HTTPS},
-            {kOtherHttpsPort, SOUP_SERVER_LISTEN_HTTPS},
-            {kHttpPort, static_cast<SoupServerListenOptions>(0)}};
-        for (const auto& [port, options] : listeners) {
-            GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-            GObjectPtr<GSocketAddress> address(
-                g_inet_socket_address_new(loopback.get(), static_cast<guint16>(port)));
-            GError* listen_error = nullptr;
-            if (!soup_server_listen(self->server.get(), address.get(), options, &listen_error)) {
-                failure = "cannot listen on port " + std::to_string(port) + ": " +
-                          listen_error->message;
-                g_error_free(listen_error);
-                break;
-            }
-        }
+        const std::string failure = self->serve(self->certificate, self->key);
         listening.set_value(failure);
         if (failure.empty()) g_main_loop_run(self->loop.get());
         self->server.reset();
@@ -211,6 +237,25 @@ std::vector<std::string> WebServer::reports(const std::string& name) {
 std::vector<Request> WebServer::requests() {
     std::lock_guard lock(impl_->mutex);
     return impl_->requests;
+}
+
+}  // namespace qel::e2e
+
+namespace qel::e2e {
+
+void WebServer::stop_listening() {
+    // Dropping the server closes its listeners and every client connection.
+    impl_->on_server_thread([this] { impl_->server.reset(); });
+}
+
+std::optional<std::string> WebServer::listen_again(
+    const std::optional<std::pair<std::filesystem::path, std::filesystem::path>>& other) {
+    const auto certificate = other ? other->first : impl_->certificate;
+    const auto key = other ? other->second : impl_->key;
+    const std::string failure =
+        impl_->on_server_thread([this, &certificate, &key] { return impl_->serve(certificate, key); });
+    if (failure.empty()) return std::nullopt;
+    return failure;
 }
 
 }  // namespace qel::e2e

@@ -69,6 +69,15 @@ public:
     // Every request served so far (reports included), oldest first.
     std::vector<Request> requests();
 
+    // The host goes away: every listening socket and open connection is closed, so that
+    // connections are refused until `listen_again`.
+    void stop_listening();
+    // Listens again on every port, with the certificate it started with or, when given, another
+    // one (`certificate` and `key` files). Gives the reason when it cannot.
+    [[nodiscard]] std::optional<std::string> listen_again(
+        const std::optional<std::pair<std::filesystem::path, std::filesystem::path>>& other =
+            std::nullopt);
+
     struct Impl;
 
 private:
