@@ -74,10 +74,16 @@ void on_web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminati
 
 void answer(WebKitScriptMessageReply* reply, JSCValue* message, const channel::Reply& value) {
     const std::string text = channel::encode_reply(value);
-    // From bytes, so that a NUL inside the text (commands are echoed) does not cut it short.
-    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-    auto answer_value = adopt(jsc_value_new_string_from_bytes(jsc_value_get_context(message), bytes));
-    g_bytes_unref(bytes);
+    JSCContext* context = jsc_value_get_context(message);
+    GObjectPtr<JSCValue> answer_value;
+    if (text.find('\0') == std::string::npos) {
+        answer_value = adopt(jsc_value_new_string(context, text.c_str()));
+    } else {
+        // From bytes, so that a NUL inside the text (commands are echoed) does not cut it short.
+        GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+        answer_value = adopt(jsc_value_new_string_from_bytes(context, bytes));
+        g_bytes_unref(bytes);
+    }
     if (answer_value) webkit_script_message_reply_return_value(reply, answer_value.get());
 }
 
