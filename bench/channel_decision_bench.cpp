@@ -23,19 +23,26 @@ struct Host {
     CommandRegistry registry;
     CommandHandler handler = default_command_handler();
     ChannelHost view() {
-        return ChannelHost{.key = key, .base_address = base, .custom_protocols = {},
-                           .gate = GuardedGate(gate, lock), .registry = registry,
+        return ChannelHost{.key = key, .gate = GuardedGate(gate, lock), .registry = registry,
                            .builder_handler = handler};
     }
 };
 
+// The document a webview holds once `page` committed.
+DocumentTracker committed(const Host& host, const char* page) {
+    DocumentTracker tracker(OriginRules{.base_address = host.base, .custom_protocols = {}});
+    tracker.load_committed(page);
+    return tracker;
+}
+
 void answer(benchmark::State& state, const char* page, const char* command) {
     Host host;
     const auto channel = host.view();
-    const std::string text =
-        host.key.text() + nlohmann::json::array({command, {{"n", 1}}}).dump();
+    const auto tracker = committed(host, page);
+    const std::string text = host.key.text() + tracker.current()->origin_text + " " +
+                             nlohmann::json::array({command, {{"n", 1}}}).dump();
     for (auto _ : state) {
-        auto outcome = answer_page_message({.posted_text = text, .page_address = page,
+        auto outcome = answer_page_message({.posted_text = text, .document = tracker.current(),
                                             .window_label = "main", .webview_label = "main"},
                                            channel);
         auto envelope = encode_reply(std::get<Reply>(outcome));
@@ -61,10 +68,11 @@ void BM_WrongKeyDropped(benchmark::State& state) {
     const auto channel = host.view();
     std::string wrong = host.key.text();
     wrong[0] = wrong[0] == '0' ? '1' : '0';
-    const std::string text = wrong + R"(["greet",null])";
+    const auto tracker = committed(host, "https://norvela.com/app");
+    const std::string text = wrong + R"(https://norvela.com ["greet",null])";
     for (auto _ : state) {
         auto outcome = answer_page_message({.posted_text = text,
-                                            .page_address = "https://norvela.com/app",
+                                            .document = tracker.current(),
                                             .window_label = "main", .webview_label = "main"},
                                            channel);
         benchmark::DoNotOptimize(outcome);

@@ -1,6 +1,7 @@
 // The floor of the page-to-host round trip on this stack: one GTK window with one WebKitGTK view
 // on the address given as its only argument, and a reply-capable script-message handler "floor"
-// that answers every message at once with null. No bridge, no decoding, no decision.
+// that answers every message at once with one string, the refusal qel answers the same call with.
+// No bridge, no decoding, no decision.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,7 +10,8 @@ namespace {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer) {
-    JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+    JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value),
+                                            "Command plugin:window|set_title not allowed by ACL");
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     return TRUE;

@@ -26,11 +26,15 @@ constexpr int kRounds = 5;  // per start of a program
 constexpr int kTurns = 3;   // starts of each program, alternating
 
 // Uses the bridge when the page has one (qel), the bare handler otherwise (the floor). The call is
-// one the host refuses: a group command no grant allows.
+// one the host refuses: a group command no grant allows. The floor posts what qel's bridge posts
+// at the least, one string of 32 key characters and the JSON of [command, args], and its host
+// answers at once with a string.
 constexpr const char* kPage = R"html(<!doctype html><title>round trip</title><script>
 const bridge = window.__QEL__;
 const floor = window.webkit.messageHandlers.floor;
-const invoke = bridge ? (c, a) => bridge.invoke(c, a) : (c, a) => floor.postMessage({cmd: c, args: a});
+const key = '0123456789abcdef0123456789abcdef';
+const invoke = bridge ? (c, a) => bridge.invoke(c, a)
+                      : (c, a) => floor.postMessage(key + JSON.stringify([c, a]));
 const once = () => invoke('plugin:window|set_title', null).then(() => 1, () => 1);
 async function sequential(n) {
   const t0 = performance.now();
@@ -120,16 +124,16 @@ int main() {
                 kRounds * kTurns, kTurns);
     std::printf("%-36s %12s %12s %8s\n", "", "bare WebKit", "qel", "ratio");
     print_row("sequential round trip, us (median)", us_per_call(median(floor.sequential_ms)),
-              us_per_call(median(qel.sequential_ms)), "<= 1.15");
+              us_per_call(median(qel.sequential_ms)), "<= 1.05");
     print_row("sequential round trip, us (best)",
               us_per_call(*std::min_element(floor.sequential_ms.begin(), floor.sequential_ms.end())),
               us_per_call(*std::min_element(qel.sequential_ms.begin(), qel.sequential_ms.end())),
-              "<= 1.15");
+              "<= 1.05");
     print_row("10,000 in flight, calls/s (median)", calls_per_s(median(floor.in_flight_ms)),
-              calls_per_s(median(qel.in_flight_ms)), ">= 0.85");
+              calls_per_s(median(qel.in_flight_ms)), ">= 0.90");
     print_row("10,000 in flight, calls/s (best)",
               calls_per_s(*std::min_element(floor.in_flight_ms.begin(), floor.in_flight_ms.end())),
               calls_per_s(*std::min_element(qel.in_flight_ms.begin(), qel.in_flight_ms.end())),
-              ">= 0.85");
+              ">= 0.90");
     return 0;
 }

@@ -1,6 +1,6 @@
 // The decision table of the page channel in the real qel window: the same calls from the
 // application page, from another path on the maker's host (both local), and from another host,
-// another port and plain http (all remote).
+// another port, plain http and the local protocol's ".localhost" name (all remote).
 
 #include <map>
 #include <string>
@@ -19,6 +19,8 @@ const std::vector<std::string> kChain = {
     "https://other.test/probe",
     "https://norvela.com:8443/probe",
     "http://norvela.com/probe",
+    // The local protocol's name under ".localhost" is whatever listens on the loopback.
+    "http://qel.localhost/probe",
 };
 
 constexpr const char* kSuite = R"js(
@@ -36,10 +38,16 @@ const calls = [
   ['greet', {who: 'me'}],
   ['plugin', null],
   ['nul\u0000inside', null],
+  ['half a pair \ud83d', null],
   [42, null],
 ];
 const results = [];
-for (const [cmd, args] of calls) results.push(await call(cmd, args));
+// The report names each command in well-formed text, as the host reads it.
+for (const [cmd, args] of calls) {
+  const result = await call(cmd, args);
+  if (typeof cmd === 'string') result.cmd = cmd.toWellFormed();
+  results.push(result);
+}
 const here = chain.indexOf(location.href);
 await report('suite', {href: location.href, results: results});
 if (here >= 0 && here + 1 < chain.length) location.href = chain[here + 1];
@@ -59,6 +67,9 @@ std::map<std::string, std::string> expected_errors(bool local) {
     // The command comes back whole, NUL and all.
     const std::string nul("nul\0inside", 10);
     out[nul] = local ? "Command " + nul + " not found" : acl(nul);
+    // Half a surrogate pair is carried as U+FFFD.
+    const std::string half = "half a pair \xef\xbf\xbd";
+    out[half] = local ? "Command " + half + " not found" : acl(half);
     return out;
 }
 

@@ -196,12 +196,11 @@ TEST(ChannelE2E, CrossOriginFrameCannotCallAsTheTopPage) {
     EXPECT_EQ(report["bridge"], "undefined");
     EXPECT_EQ(report["top"], "SecurityError");
     // The handler itself is visible to the frame, but without the key its posts get no answer.
-    if (report["handler"] == "object") {
-        EXPECT_EQ(report["raw"], "undefined");
-        EXPECT_EQ(report["fetchRaw"], "undefined");
-        const auto text = stderr_after(qel, "invoke key did not match", 2);
-        EXPECT_EQ(count_lines_with(text, "invoke key did not match"), 2u) << text;
-    }
+    ASSERT_EQ(report["handler"], "object") << report.dump();
+    EXPECT_EQ(report["raw"], "undefined");
+    EXPECT_EQ(report["fetchRaw"], "undefined");
+    const auto text = stderr_after(qel, "invoke key did not match", 2);
+    EXPECT_EQ(count_lines_with(text, "invoke key did not match"), 2u) << text;
 }
 
 // A page that keeps calling and reports each answer with the time it came.

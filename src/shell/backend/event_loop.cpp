@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "shell/runtime/callback_guard.hpp"
 #include "shell/runtime/thread_names.hpp"
 
 namespace shell::backend {
@@ -61,9 +62,11 @@ int EventLoop::run(std::function<void()> on_ready) {
     g_idle_add_full(
         G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {
-            auto* impl = static_cast<Impl*>(data);
-            auto ready = std::move(impl->on_ready);
-            if (ready) ready();
+            runtime::guard_callback([data] {
+                auto* impl = static_cast<Impl*>(data);
+                auto ready = std::move(impl->on_ready);
+                if (ready) ready();
+            });
             return G_SOURCE_REMOVE;
         },
         impl_.get(), nullptr);

@@ -6,6 +6,7 @@
 
 #include "shell/backend/new_window_handoff.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
+#include "shell/runtime/callback_guard.hpp"
 
 namespace shell::backend {
 
@@ -19,21 +20,6 @@ GObjectPtr<WebKitSettings> make_settings(const settings::WindowSpec& spec) {
     webkit_settings_set_enable_javascript(made.get(), !spec.javascript_disabled);
     if (spec.user_agent) webkit_settings_set_user_agent(made.get(), spec.user_agent->c_str());
     return made;
-}
-
-GObjectPtr<WebKitUserContentManager> make_user_content_manager(
-    const std::optional<std::vector<std::string>>& global_scripts) {
-    auto manager = adopt(webkit_user_content_manager_new());
-    if (global_scripts) {
-        for (const std::string& source : *global_scripts) {
-            WebKitUserScript* script = webkit_user_script_new(
-                source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, kShellPagePatterns);
-            webkit_user_content_manager_add_script(manager.get(), script);
-            webkit_user_script_unref(script);
-        }
-    }
-    return manager;
 }
 
 // The minimum is the content's: GTK adds what it draws around the content (the title bar and
@@ -126,7 +112,8 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
     // The engine's order: the web context exists; then settings and the user content manager;
     // then the view, with all three as construct properties.
     auto settings = make_settings(spec);
-    auto content = make_user_content_manager(request.global_scripts);
+    // Its scripts come from the prepare step, which adds them all in one order.
+    auto content = adopt(webkit_user_content_manager_new());
     made->webview_ = retain(WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", request.context->get(), "settings", settings.get(),
         "user-content-manager", content.get(), nullptr)));
@@ -158,12 +145,14 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
 }
 
 void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
-    auto* window = static_cast<NativeWindow*>(self);
-    g_signal_handler_disconnect(window->window_.get(), window->destroy_handler_);
-    window->destroy_handler_ = 0;
-    // A window that is gone brings nothing back.
-    window->recovery_.reset();
-    if (window->on_destroyed_) window->on_destroyed_();
+    runtime::guard_callback([self] {
+        auto* window = static_cast<NativeWindow*>(self);
+        g_signal_handler_disconnect(window->window_.get(), window->destroy_handler_);
+        window->destroy_handler_ = 0;
+        // A window that is gone brings nothing back.
+        window->recovery_.reset();
+        if (window->on_destroyed_) window->on_destroyed_();
+    });
 }
 
 NativeWindow::~NativeWindow() {

@@ -25,7 +25,8 @@
 namespace shell::backend {
 
 // Called once a webview exists, with its own user content manager, before it loads anything:
-// the place where the page channel adds its bridge script and its script-message handler.
+// the place where the page channel adds the page scripts (its bridge, then the global scripts)
+// and its script-message handler.
 using PrepareWebview =
     std::function<void(WebKitWebView*, WebKitUserContentManager*, const settings::WindowSpec&)>;
 
@@ -34,7 +35,6 @@ struct WindowRequest {
     std::string address;                  // what the webview loads
     std::shared_ptr<WebContext> context;  // the web context it runs in
     const std::optional<icons::Image>& icon;
-    const std::optional<std::vector<std::string>>& global_scripts;  // added at document start
     GtkWindow* parent = nullptr;  // set when the window record names an existing parent window
     PrepareWebview prepare;       // may be empty
     std::function<void()> on_destroyed;  // when the window is gone (closed by the user)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,13 @@ struct PageChannelSetup {
     channel::PrototypeFreezing freezing;
 };
 
-// Adds the initialisation script and the message handler to `content`, the user content manager
-// of `webview` alone, and follows the page `webview` commits. Call before the webview loads
+// Adds the page scripts (the initialisation script, then each of `global_scripts`, in the order
+// channel::page_scripts gives) and the message handler to `content`, the user content manager of
+// `webview` alone, and follows the documents `webview` commits. Call before the webview loads
 // anything. Everything it connects is released with the webview; it keeps nothing per call.
 void attach_page_channel(WebKitWebView* webview, WebKitUserContentManager* content,
                          const std::string& window_label,
+                         const std::optional<std::vector<std::string>>& global_scripts,
                          std::shared_ptr<const PageChannelSetup> setup);
 
 }  // namespace shell::backend

@@ -134,12 +134,12 @@ Status<backend::WindowError> RunningShell::open_window(const settings::WindowSpe
         .address = std::move(address).value(),
         .context = std::move(context).value(),
         .icon = application_.window_icon,
-        .global_scripts = *application_.global_scripts,
         .parent = parent,
-        // The page channel: bridge script and message handler.
-        .prepare = [channel = page_channel_](WebKitWebView* webview, WebKitUserContentManager* content,
-                                              const settings::WindowSpec& prepared) {
-            backend::attach_page_channel(webview, content, prepared.label, channel);
+        // The page channel: the page scripts (bridge, then global scripts) and the message handler.
+        .prepare = [channel = page_channel_, scripts = application_.global_scripts](
+                       WebKitWebView* webview, WebKitUserContentManager* content,
+                       const settings::WindowSpec& prepared) {
+            backend::attach_page_channel(webview, content, prepared.label, *scripts, channel);
         },
         .on_destroyed = [this, label] { window_closed(label); },
     });

@@ -1,5 +1,6 @@
 #include "shell/builder/shell_builder.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,7 +12,12 @@
 
 namespace shell::builder {
 
-ShellBuilder::ShellBuilder() : invoke_key_(channel::InvokeKey::draw()) {}
+ShellBuilder::ShellBuilder() : invoke_key_(channel::InvokeKey::draw()) {
+    // From the start on, a standard error (or any pipe) whose reader went away must not end the
+    // process: a write to it fails with EPIPE instead, which the shell's writes ignore. (GTK's
+    // initialisation ignores SIGPIPE too, but reports can come before it.)
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
     // The launch context taken apart into the shell's own record.

@@ -1,7 +1,9 @@
 #pragma once
 
 // The message the page bridge posts for one call, decoded. The wire form is one string: the run's
-// invoke key (32 hex digits) followed at once by the JSON text of the array [command, args].
+// invoke key (32 hex digits), the origin of the document the bridge was injected into (as that
+// document serialised it when the bridge ran, before any script of the page), one space, then the
+// JSON text of the array [command, args]. No origin holds a space, so the first one ends it.
 // A single string is the cheapest value WebKit carries between the page and the host; objects
 // cost it several times as much. Anything else a page posts is not a call.
 
@@ -21,6 +23,12 @@ namespace shell::channel {
 // the bound keeps one page from making the host parse and hold arbitrarily large texts.
 inline constexpr std::size_t kMaxCallMessageBytes = std::size_t{4} << 20;
 
+// A message whose key matched, split into its parts; both point into the posted text.
+struct CallEnvelope {
+    std::string_view document_origin;
+    std::string_view call_text;  // the JSON text of [command, args]
+};
+
 struct CallMessage {
     std::string command;
     nlohmann::json args;  // null when the call sent none
@@ -37,8 +45,17 @@ struct CallRejection {
     [[nodiscard]] std::string debug_text() const { return reason; }
 };
 
-// Decodes `posted`, the posted value's text when it is a string (absent otherwise). The invoke
-// key is checked, in constant time, before anything after it is looked at.
+// Checks the size and the invoke key of `posted`, the posted value's text when it is a string
+// (absent otherwise), and splits off the document's origin. The key is checked, in constant time,
+// before anything after it is looked at.
+[[nodiscard]] Result<CallEnvelope, CallRejection> open_call_message(
+    std::optional<std::string_view> posted, const InvokeKey& key);
+
+// Reads the JSON text of [command, args]. A lone UTF-16 surrogate (JSON.stringify writes one as
+// a \u escape) is read as U+FFFD, the way String.prototype.toWellFormed replaces it.
+[[nodiscard]] Result<CallMessage, CallRejection> read_call(std::string_view call_text);
+
+// Both steps at once, for a caller that does not check the document in between.
 [[nodiscard]] Result<CallMessage, CallRejection> decode_call_message(
     std::optional<std::string_view> posted, const InvokeKey& key);
 

@@ -31,22 +31,20 @@ InvokeKey InvokeKey::draw() {
     return InvokeKey(bytes);
 }
 
-std::string InvokeKey::text() const {
-    std::string out;
-    out.reserve(kSize * 2);
-    for (const std::uint8_t byte : bytes_) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0x0f];
+InvokeKey::InvokeKey(const std::array<std::uint8_t, kSize>& bytes) {
+    for (std::size_t i = 0; i < kSize; ++i) {
+        text_[2 * i] = kDigits[bytes[i] >> 4];
+        text_[2 * i + 1] = kDigits[bytes[i] & 0x0f];
     }
-    return out;
 }
 
+std::string InvokeKey::text() const { return std::string(text_.data(), text_.size()); }
+
 bool InvokeKey::matches(std::string_view candidate_text) const {
-    if (candidate_text.size() != kSize * 2) return false;
-    const std::string expected = text();
+    if (candidate_text.size() != text_.size()) return false;
     unsigned difference = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        difference |= static_cast<unsigned>(static_cast<unsigned char>(expected[i]) ^
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        difference |= static_cast<unsigned>(static_cast<unsigned char>(text_[i]) ^
                                             static_cast<unsigned char>(candidate_text[i]));
     }
     return difference == 0;

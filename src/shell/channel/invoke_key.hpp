@@ -23,12 +23,13 @@ public:
     [[nodiscard]] std::string text() const;
 
     // Whether `candidate_text` is the key's text form. Takes the same time for every candidate
-    // of the right length, wherever the first difference is.
+    // of the right length, wherever the first difference is; builds nothing.
     [[nodiscard]] bool matches(std::string_view candidate_text) const;
 
 private:
-    explicit InvokeKey(const std::array<std::uint8_t, kSize>& bytes) : bytes_(bytes) {}
-    std::array<std::uint8_t, kSize> bytes_;
+    explicit InvokeKey(const std::array<std::uint8_t, kSize>& bytes);
+    // The text form, made once: every call is compared with it.
+    std::array<char, kSize * 2> text_{};
 };
 
 }  // namespace shell::channel

@@ -7,26 +7,13 @@
 namespace shell::channel {
 namespace {
 
-constexpr std::string_view kLocalhostSuffix = ".localhost";
-
-bool is_http_or_https(const url::Url& page) {
-    return page.scheme() == "http" || page.scheme() == "https";
-}
-
-// Whether `host` is `name` + ".localhost". Protocol names are scheme names, which compare without
-// regard to ASCII case; the parsed host of an http(s) address is in lower case already.
-bool is_protocol_localhost(std::string_view host, std::string_view name) {
-    if (host.size() != name.size() + kLocalhostSuffix.size() || !host.ends_with(kLocalhostSuffix)) {
-        return false;
-    }
+// Scheme names compare without regard to ASCII case; a parsed scheme is in lower case already.
+bool is_scheme(std::string_view scheme, std::string_view name) {
+    if (scheme.size() != name.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         char c = name[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (host[i] != c) {
-            return false;
-        }
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (scheme[i] != c) return false;
     }
     return true;
 }
@@ -40,20 +27,12 @@ bool same_scheme_host_port(const url::Url& a, const url::Url& b) {
 
 access::CallOrigin classify_origin(const url::Url& page, const url::Url& base_address,
                                    std::span<const std::string> custom_protocols) {
-    const auto& host = page.serialized_host();
-    // The local protocol's own host is its scheme name + ".localhost" ("qel.localhost").
-    if (is_http_or_https(page) && host && is_protocol_localhost(*host, settings::kLocalProtocolScheme)) {
+    if (is_scheme(page.scheme(), settings::kLocalProtocolScheme) ||
+        same_scheme_host_port(page, base_address)) {
         return access::LocalOrigin{};
     }
-    if (same_scheme_host_port(page, base_address)) {
-        return access::LocalOrigin{};
-    }
-    if (is_http_or_https(page) && host) {
-        for (const auto& name : custom_protocols) {
-            if (is_protocol_localhost(*host, name)) {
-                return access::LocalOrigin{};
-            }
-        }
+    for (const auto& name : custom_protocols) {
+        if (is_scheme(page.scheme(), name)) return access::LocalOrigin{};
     }
     return access::RemoteOrigin{.address = page};
 }

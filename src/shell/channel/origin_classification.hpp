@@ -12,9 +12,12 @@
 namespace shell::channel {
 
 // Local when one of these holds, remote with `page` otherwise:
-//   1. `page` is http or https and its host is the local protocol's name + ".localhost";
+//   1. `page` is on the shell's own protocol (the scheme the local protocol is served under,
+//      "qel://localhost/"), which only the shell answers;
 //   2. `page` has the scheme, host and port of `base_address` (the path plays no part);
-//   3. `page` is http or https and its host is a name of `custom_protocols` + ".localhost".
+//   3. `page` is on a protocol of `custom_protocols` (names compared without regard to ASCII case).
+// An http(s) address on a ".localhost" name is remote: on this platform the shell serves nothing
+// there, and whatever listens on the loopback answers it.
 [[nodiscard]] access::CallOrigin classify_origin(const url::Url& page, const url::Url& base_address,
                                                  std::span<const std::string> custom_protocols);
 

@@ -1,34 +1,43 @@
 #include "shell/channel/page_call.hpp"
 
 #include "shell/channel/call_message.hpp"
-#include "shell/channel/origin_classification.hpp"
 
 namespace shell::channel {
+namespace {
+
+DropCall drop_for(const CallRejection& rejection) {
+    if (rejection.kind == CallRejection::Kind::NotACall) {
+        return DropCall{.log_line = "page channel: dropped a message that is not a call: " +
+                                    rejection.reason};
+    }
+    return DropCall{.log_line = "page channel: dropped a call: " + rejection.reason};
+}
+
+}  // namespace
 
 CallOutcome answer_page_message(const PageMessage& message, const ChannelHost& host) {
-    auto call = decode_call_message(message.posted_text, host.key);
-    if (!call) {
-        const auto& rejection = call.error();
-        switch (rejection.kind) {
-        case CallRejection::Kind::NotACall:
-            return DropCall{.log_line = "page channel: dropped a message that is not a call: " +
-                                        rejection.reason};
-        case CallRejection::Kind::KeyMismatch:
-            return DropCall{.log_line = "page channel: dropped a call: " + rejection.reason};
-        case CallRejection::Kind::InvalidCall:
-            return Reply{ReplyError{.text = rejection.reason}};
+    auto envelope = open_call_message(message.posted_text, host.key);
+    if (!envelope.ok()) {
+        if (envelope.error().kind == CallRejection::Kind::InvalidCall) {
+            return Reply{ReplyError{.text = envelope.error().reason}};
         }
-        return DropCall{.log_line = "page channel: dropped a message: " + rejection.reason};
+        return drop_for(envelope.error());
     }
-
-    // The webview's own page address, never one the page names: a page cannot choose its origin.
-    const auto page = message.page_address ? url::parse(*message.page_address) : std::nullopt;
-    if (!page) {
-        return DropCall{.log_line = "page channel: dropped a call: the calling page's address is "
-                                    "not known"};
+    // The origin is the one the host tracked for the document it holds, never one the page
+    // names; the origin the call carries only ties it to the document that sent it.
+    const TrackedDocument* document = message.document;
+    if (document == nullptr) {
+        return DropCall{.log_line = "page channel: dropped a call: the window holds no document"};
     }
-    const auto origin = classify_origin(*page, host.base_address, host.custom_protocols);
-    const CallSite site{.origin = origin,
+    if (envelope->document_origin != document->origin_text) {
+        return DropCall{.log_line = "page channel: dropped a call: it comes from a document the "
+                                    "window no longer holds"};
+    }
+    auto call = read_call(envelope->call_text);
+    if (!call.ok()) {
+        return Reply{ReplyError{.text = std::move(call).error().reason}};
+    }
+    const CallSite site{.origin = document->origin,
                         .window_label = message.window_label,
                         .webview_label = message.webview_label};
     const auto decision = decide(call->command, site, host.gate, host.registry);

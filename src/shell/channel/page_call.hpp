@@ -6,6 +6,7 @@
 #include "shell/channel/call_decision.hpp"
 #include "shell/channel/command_handler.hpp"
 #include "shell/channel/command_registry.hpp"
+#include "shell/channel/document_tracker.hpp"
 #include "shell/channel/guarded_gate.hpp"
 #include "shell/channel/invoke_key.hpp"
 #include "shell/channel/reply.hpp"
@@ -22,8 +23,6 @@ namespace shell::channel {
 // What the host holds for answering calls; all borrowed, all outliving the call.
 struct ChannelHost {
     const InvokeKey& key;
-    const url::Url& base_address;                  // the application's base address
-    std::span<const std::string> custom_protocols;  // names of the registered custom protocols
     GuardedGate gate;
     const CommandRegistry& registry;
     const CommandHandler& builder_handler;
@@ -33,9 +32,9 @@ struct ChannelHost {
 struct PageMessage {
     // The posted value's text when it is a string; absent when it is any other value.
     std::optional<std::string_view> posted_text;
-    // The address of the page the webview holds, as the host knows it; absent when the webview
-    // has not committed a page.
-    std::optional<std::string_view> page_address;
+    // The document the webview holds, as the host tracked it from the engine's events; null
+    // when it holds none (nothing committed yet, or its web process is gone).
+    const TrackedDocument* document;
     std::string_view window_label;
     std::string_view webview_label;
 };

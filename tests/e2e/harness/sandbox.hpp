@@ -14,7 +14,8 @@ namespace qel::e2e {
 
 // The names mapped to 127.0.0.1 inside the sandbox.
 inline const std::vector<std::string> kLoopbackNames = {"norvela.com", "www.norvela.com",
-                                                        "other.test", "third.test"};
+                                                        "other.test", "third.test",
+                                                        "qel.localhost"};
 
 // The CA bundle that GnuTLS (through glib-networking) reads as the system's trust store.
 inline constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";

@@ -80,7 +80,7 @@ protected:
                                        const std::optional<shell::icons::Image>& icon = std::nullopt) {
         auto window = NativeWindow::open(shell::backend::WindowRequest{
             .spec = spec, .address = std::move(address), .context = std::move(web_context),
-            .icon = icon, .global_scripts = no_scripts_, .parent = nullptr, .prepare = {},
+            .icon = icon, .parent = nullptr, .prepare = {},
             .on_destroyed = {}});
         EXPECT_TRUE(window.ok());
         return window.ok() ? std::move(window).value() : nullptr;
@@ -126,7 +126,6 @@ protected:
 
     qel::e2e::World* world_ = nullptr;
     std::filesystem::path dir_;
-    const std::optional<std::vector<std::string>> no_scripts_;
 };
 
 TEST_F(Backend, CreatesPrivateDataAndCacheFoldersWithTheirParents) {

@@ -15,7 +15,55 @@ const InvokeKey& run_key() {
     return key;
 }
 
-std::string with_key(const std::string& call) { return run_key().text() + call; }
+constexpr const char* kOrigin = "https://norvela.com";
+
+std::string with_key(const std::string& call) { return run_key().text() + kOrigin + " " + call; }
+
+TEST(CallMessage, SplitsOffTheDocumentsOrigin) {
+    const auto envelope = open_call_message(with_key(R"(["greet",null])"), run_key());
+    ASSERT_TRUE(envelope.ok());
+    EXPECT_EQ(envelope->document_origin, kOrigin);
+    EXPECT_EQ(envelope->call_text, R"(["greet",null])");
+    // The first space ends the origin: the call's own spaces stay in the call.
+    const auto spaced = open_call_message(run_key().text() + "null [\"a b\", 1]", run_key());
+    ASSERT_TRUE(spaced.ok());
+    EXPECT_EQ(spaced->document_origin, "null");
+    EXPECT_EQ(spaced->call_text, "[\"a b\", 1]");
+}
+
+// JSON.stringify writes a lone surrogate as an escape; it is read as U+FFFD, as
+// String.prototype.toWellFormed would carry it. Pairs, escaped or not, stay what they are.
+TEST(CallMessage, LoneSurrogatesAreReadAsReplacementCharacters) {
+    struct Case {
+        const char* sent;  // the command's JSON string
+        std::string read;
+    };
+    const std::string fffd = "\xef\xbf\xbd";
+    const Case cases[] = {
+        {R"("ab\ud800")", "ab" + fffd},
+        {R"("\udfff")", fffd},
+        {R"("\ud800\ud800")", fffd + fffd},
+        {R"("\udc00\ud800")", fffd + fffd},
+        {R"("x\ud83d\ude00y")", "x\xf0\x9f\x98\x80y"},
+        {R"("\ud83d\ude00\ud83d")", "\xf0\x9f\x98\x80" + fffd},
+        {R"("\uD800")", fffd},
+        // An escaped backslash before "ud800" is text, not an escape.
+        {R"("\\ud800")", "\\ud800"},
+        {R"("\\\ud800")", "\\" + fffd},
+        {R"("\n\ud800\t")", "\n" + fffd + "\t"},
+        {R"("\u00e9")", "\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        const auto call = read_call(std::string("[") + c.sent + ",null]");
+        ASSERT_TRUE(call.ok()) << call.error().debug_text();
+        EXPECT_EQ(call->command, c.read);
+    }
+    // Arguments and object keys alike.
+    const auto args = read_call(R"(["greet",{"\udbff":["\udc00"]}])");
+    ASSERT_TRUE(args.ok());
+    EXPECT_EQ(args->args, (nlohmann::json{{fffd, {fffd}}}));
+}
 
 TEST(CallMessage, DecodesTheBridgeForm) {
     auto call = decode_call_message(with_key(R"(["plugin:x|y",{"a":[1,"b"]}])"), run_key());
@@ -51,7 +99,7 @@ TEST(CallMessage, RejectsWhatIsNotACall) {
 
     std::vector<BadInput> cases = {
         {"not a string", std::nullopt, Kind::NotACall},
-        {"too large", key + R"(["greet",")" + std::string(kMaxCallMessageBytes, 'a') + "\"]",
+        {"too large", with_key(R"(["greet",")" + std::string(kMaxCallMessageBytes, 'a') + "\"]"),
          Kind::NotACall},
         {"empty", std::string(), Kind::KeyMismatch},
         {"no key", call, Kind::KeyMismatch},
@@ -63,21 +111,22 @@ TEST(CallMessage, RejectsWhatIsNotACall) {
          Kind::KeyMismatch},
         {"the bridge's old object form", R"({"key":")" + key + R"(","cmd":"greet"})",
          Kind::KeyMismatch},
+        {"the key after the origin", std::string(kOrigin) + " " + key + call, Kind::KeyMismatch},
         {"the key alone", key, Kind::InvalidCall},
+        {"no space after the origin", key + kOrigin + call, Kind::InvalidCall},
         {"the key with one more digit", key + "0" + call, Kind::InvalidCall},
-        {"not JSON", key + "greet", Kind::InvalidCall},
-        {"trailing garbage", key + call + "x", Kind::InvalidCall},
-        {"an object", key + R"({"cmd":"greet"})", Kind::InvalidCall},
-        {"a bare string", key + R"("greet")", Kind::InvalidCall},
-        {"one element", key + R"(["greet"])", Kind::InvalidCall},
-        {"three elements", key + R"(["greet",null,1])", Kind::InvalidCall},
-        {"command a number", key + "[7,null]", Kind::InvalidCall},
-        {"command null", key + "[null,null]", Kind::InvalidCall},
-        {"command an object", key + R"([{"name":"greet"},null])", Kind::InvalidCall},
-        {"invalid UTF-8", key + "[\"gr\xff\xfe" "et\",null]", Kind::InvalidCall},
-        {"overlong UTF-8", key + "[\"\xc0\xaf\",null]", Kind::InvalidCall},
-        {"lone surrogate escape", key + R"(["\ud800",null])", Kind::InvalidCall},
-    };
+        {"not JSON", with_key("greet"), Kind::InvalidCall},
+        {"trailing garbage", with_key(call + "x"), Kind::InvalidCall},
+        {"an object", with_key(R"({"cmd":"greet"})"), Kind::InvalidCall},
+        {"a bare string", with_key(R"("greet")"), Kind::InvalidCall},
+        {"one element", with_key(R"(["greet"])"), Kind::InvalidCall},
+        {"three elements", with_key(R"(["greet",null,1])"), Kind::InvalidCall},
+        {"command a number", with_key("[7,null]"), Kind::InvalidCall},
+        {"command null", with_key("[null,null]"), Kind::InvalidCall},
+        {"command an object", with_key(R"([{"name":"greet"},null])"), Kind::InvalidCall},
+        {"invalid UTF-8", with_key("[\"gr\xff\xfe" "et\",null]"), Kind::InvalidCall},
+        {"overlong UTF-8", with_key("[\"\xc0\xaf\",null]"), Kind::InvalidCall},
+            };
     if (upper_key != key) {
         cases.push_back({"key in upper case", upper_key + call, Kind::KeyMismatch});
     }

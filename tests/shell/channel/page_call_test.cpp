@@ -31,25 +31,33 @@ constexpr const char* kApp = "https://norvela.com/app";
 constexpr const char* kOtherHost = "https://elsewhere.example/app";
 
 const std::vector<Row> kRows = {
-    // Origin: the application's scheme, host and port are local whatever the path; the
-    // local-protocol host and registered custom-protocol hosts are local over http and https.
+    // Origin: the application's scheme, host and port are local whatever the path; so are the
+    // shell's own protocol and the registered custom protocols (names without regard to case).
     {kApp, "greet", Key::Run, not_found("greet")},
     {"https://norvela.com/", "greet", Key::Run, not_found("greet")},
     {"https://norvela.com/other/page.html?q=1#top", "greet", Key::Run, not_found("greet")},
     {"https://norvela.com:443/app", "greet", Key::Run, not_found("greet")},
     {"https://NORVELA.com/app", "greet", Key::Run, not_found("greet")},
-    {"http://qel.localhost/", "greet", Key::Run, not_found("greet")},
-    {"https://qel.localhost/index.html", "greet", Key::Run, not_found("greet")},
-    {"http://myproto.localhost/page", "greet", Key::Run, not_found("greet")},
-    {"https://myproto.localhost/page", "greet", Key::Run, not_found("greet")},
-    // ... and everything else is remote.
+    {"qel://localhost/", "greet", Key::Run, not_found("greet")},
+    {"qel://localhost/index.html?x#y", "greet", Key::Run, not_found("greet")},
+    {"QEL://localhost/", "greet", Key::Run, not_found("greet")},
+    {"myproto://localhost/page", "greet", Key::Run, not_found("greet")},
+    {"MyProto://app/page", "greet", Key::Run, not_found("greet")},
+    // ... and everything else is remote: the ".localhost" names over http(s) among them, as on
+    // this platform whatever listens on the loopback answers them, not the shell.
+    {"http://qel.localhost/", "greet", Key::Run, acl("greet")},
+    {"https://qel.localhost/index.html", "greet", Key::Run, acl("greet")},
+    {"http://qel.localhost:8080/", "greet", Key::Run, acl("greet")},
+    {"http://myproto.localhost/page", "greet", Key::Run, acl("greet")},
+    {"https://myproto.localhost/page", "greet", Key::Run, acl("greet")},
+    {"http://localhost/", "greet", Key::Run, acl("greet")},
+    {"qelx://localhost/", "greet", Key::Run, acl("greet")},
     {kOtherHost, "greet", Key::Run, acl("greet")},
     {"https://norvela.com:8443/app", "greet", Key::Run, acl("greet")},
     {"http://norvela.com/app", "greet", Key::Run, acl("greet")},
     {"https://app.norvela.com/app", "greet", Key::Run, acl("greet")},
     {"https://norvela.com.elsewhere.example/app", "greet", Key::Run, acl("greet")},
     {"https://user:pw@elsewhere.example/", "greet", Key::Run, acl("greet")},
-    {"qel://qel.localhost/", "greet", Key::Run, acl("greet")},
     {"https://qel.localhost.elsewhere.example/", "greet", Key::Run, acl("greet")},
     {"https://xmyproto.localhost/", "greet", Key::Run, acl("greet")},
     {"ftp://myproto.localhost/", "greet", Key::Run, acl("greet")},
@@ -105,7 +113,10 @@ protected:
 
     CallOutcome send_through(const access::AccessGate& gate, const std::string& page,
                              const std::string& command, Key key) {
-        const std::string call = nlohmann::json::array({command, nullptr}).dump();
+        DocumentTracker tracker(OriginRules{.base_address = base_, .custom_protocols = custom_protocols_});
+        tracker.load_committed(page);
+        const std::string origin = tracker.current() ? tracker.current()->origin_text : "null";
+        const std::string call = origin + " " + nlohmann::json::array({command, nullptr}).dump();
         std::string text = call;
         if (key == Key::Run) {
             text = key_.text() + call;
@@ -116,23 +127,32 @@ protected:
             text = wrong + call;
         }
         const ChannelHost host{.key = key_,
-                               .base_address = base_,
-                               .custom_protocols = custom_protocols_,
                                .gate = GuardedGate(gate, gate_lock_),
                                .registry = registry_,
                                .builder_handler = handler_};
         return answer_page_message({.posted_text = text,
-                                    .page_address = page,
+                                    .document = tracker.current(),
                                     .window_label = "main",
                                     .webview_label = "main"},
                                    host);
+    }
+
+    ChannelHost host() const {
+        return ChannelHost{.key = key_, .gate = GuardedGate(gate_, gate_lock_),
+                           .registry = registry_, .builder_handler = handler_};
+    }
+
+    DocumentTracker committed(const char* page) const {
+        DocumentTracker tracker(OriginRules{.base_address = base_, .custom_protocols = {}});
+        tracker.load_committed(page);
+        return tracker;
     }
 
     InvokeKey key_ = InvokeKey::draw();
     url::Url base_ = *url::parse("https://norvela.com/");
     std::vector<std::string> custom_protocols_{"MyProto"};
     access::AccessGate gate_{{}, {}};
-    std::mutex gate_lock_;
+    mutable std::mutex gate_lock_;
     CommandRegistry registry_;
     CommandHandler handler_ = default_command_handler();
 };
@@ -228,16 +248,14 @@ TEST_F(PageCallTest, GrantedCallsTable) {
 
 TEST_F(PageCallTest, DropLinesNeverHoldTheKey) {
     // Neither the run's key nor a sent key that contains it reaches the line.
+    const auto app = committed(kApp);
     for (const auto& sent :
          {std::string("0").append(key_.text()), key_.text().substr(1), std::string("short")}) {
-        const auto text = sent + R"(["greet",null])";
-        const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
-                               .gate = GuardedGate(gate_, gate_lock_), .registry = registry_,
-                               .builder_handler = handler_};
+        const auto text = sent + R"(https://norvela.com ["greet",null])";
         const auto outcome = answer_page_message(
-            {.posted_text = text, .page_address = kApp, .window_label = "main",
+            {.posted_text = text, .document = app.current(), .window_label = "main",
              .webview_label = "main"},
-            host);
+            host());
         ASSERT_TRUE(std::holds_alternative<DropCall>(outcome));
         const auto& line = std::get<DropCall>(outcome).log_line;
         EXPECT_EQ(line.find(key_.text()), std::string::npos) << line;
@@ -246,19 +264,47 @@ TEST_F(PageCallTest, DropLinesNeverHoldTheKey) {
     }
 }
 
-TEST_F(PageCallTest, CallFromAPageWithoutAKnownAddressIsDropped) {
-    const auto text = key_.text() + R"(["plugin:channel|fetch",null])";
-    const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
-                           .gate = GuardedGate(gate_, gate_lock_), .registry = registry_,
-                           .builder_handler = handler_};
-    for (const std::optional<std::string_view> page :
-         {std::optional<std::string_view>{}, std::optional<std::string_view>{"not a url"},
-          std::optional<std::string_view>{""}}) {
+// A call is answered only when it comes from the document the window holds: not before the first
+// commit, not after an address the host cannot read, and not when it carries another document's
+// origin (a page being navigated away from) - the fetch, which passes from anywhere, included.
+TEST_F(PageCallTest, CallsFromADocumentTheWindowDoesNotHoldAreDropped) {
+    struct Case {
+        const char* what;
+        std::optional<const char*> committed;  // absent: nothing committed
+        const char* carried_origin;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"nothing committed", std::nullopt, "https://norvela.com", false},
+        {"an address that is no URL", "not a url", "null", false},
+        {"an empty address", "", "null", false},
+        {"the held document", kApp, "https://norvela.com", true},
+        {"the document before it", kApp, "https://elsewhere.example", false},
+        {"another port", kApp, "https://norvela.com:8443", false},
+        {"another scheme", kApp, "http://norvela.com", false},
+        {"no origin at all", kApp, "", false},
+        {"a remote document", kOtherHost, "https://elsewhere.example", true},
+        {"the app, from a remote document", kOtherHost, "https://norvela.com", false},
+        {"an opaque origin", "data:text/html,x", "null", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentTracker tracker(OriginRules{.base_address = base_, .custom_protocols = {}});
+        if (c.committed) tracker.load_committed(*c.committed);
+        const auto text = key_.text() + c.carried_origin + R"( ["plugin:channel|fetch",null])";
         const auto outcome = answer_page_message(
-            {.posted_text = text, .page_address = page, .window_label = "main",
+            {.posted_text = text, .document = tracker.current(), .window_label = "main",
              .webview_label = "main"},
-            host);
-        EXPECT_TRUE(std::holds_alternative<DropCall>(outcome));
+            host());
+        if (!c.answered) {
+            ASSERT_TRUE(std::holds_alternative<DropCall>(outcome));
+            const auto& line = std::get<DropCall>(outcome).log_line;
+            EXPECT_EQ(line.find("norvela"), std::string::npos) << line;
+            EXPECT_EQ(line.find("elsewhere"), std::string::npos) << line;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Reply>(outcome));
+        EXPECT_EQ(std::get<ReplyError>(std::get<Reply>(outcome)).text, "channel not found");
     }
 }
 
@@ -295,12 +341,13 @@ TEST_F(PageCallTest, CommandsRunWithTheGateLockReleased) {
         }
         return ReplyValue{.value = "handled"};
     };
-    const ChannelHost host{.key = key_, .base_address = base_, .custom_protocols = {},
-                           .gate = GuardedGate(gate_, gate_lock_), .registry = registry,
+    const ChannelHost host{.key = key_, .gate = GuardedGate(gate_, gate_lock_), .registry = registry,
                            .builder_handler = handler};
+    const auto app = committed(kApp);
     auto call = [&](const char* command) {
-        const auto text = key_.text() + nlohmann::json::array({command, {{"id", 7}}}).dump();
-        return answer_page_message({.posted_text = text, .page_address = kApp,
+        const auto text = key_.text() + "https://norvela.com " +
+                          nlohmann::json::array({command, {{"id", 7}}}).dump();
+        return answer_page_message({.posted_text = text, .document = app.current(),
                                     .window_label = "main", .webview_label = "main"},
                                    host);
     };

@@ -5,27 +5,37 @@
 namespace shell::channel {
 namespace {
 
-TEST(ReplyEnvelope, ErrorsTravelAsTheirTextValuesWrapped) {
-    const auto error = encode_reply(ReplyError{.text = std::string("Command a\0b not found", 21)});
-    EXPECT_EQ(error.kind, WireReply::Kind::ErrorText);
-    EXPECT_EQ(error.text, std::string("Command a\0b not found", 21));
+TEST(ReplyEnvelope, ErrorsTravelAsTheirTextValuesAsTaggedJson) {
+    struct ErrorCase {
+        std::string text;
+        std::string wire;
+    };
+    const ErrorCase errors[] = {
+        {std::string("Command a\0b not found", 21), std::string("Command a\0b not found", 21)},
+        {"", ""},
+        // A text that begins like a tagged string gets the error tag ahead of it.
+        {"\x01[1]", "\x02\x01[1]"},
+        {"\x02x", "\x02\x02x"},
+        {"x\x01", "x\x01"},
+    };
+    for (const auto& c : errors) {
+        EXPECT_EQ(encode_reply(ReplyError{.text = c.text}), c.wire);
+    }
 
-    struct Case {
+    struct ValueCase {
         nlohmann::json value;
         const char* wire;
     };
-    const Case cases[] = {
-        {nullptr, "[null]"},
-        {"text", R"(["text"])"},
-        {{1, 2}, "[[1,2]]"},
-        {{{"a", true}}, R"([{"a":true}])"},
+    const ValueCase values[] = {
+        {nullptr, "\x01null"},
+        {"text", "\x01\"text\""},
+        {{1, 2}, "\x01[1,2]"},
+        {{{"a", true}}, "\x01{\"a\":true}"},
         // A text that is not UTF-8 is replaced, never thrown over.
-        {std::string("bad \xff"), "[\"bad \xef\xbf\xbd\"]"},
+        {std::string("bad \xff"), "\x01\"bad \xef\xbf\xbd\""},
     };
-    for (const auto& c : cases) {
-        const auto wire = encode_reply(ReplyValue{.value = c.value});
-        EXPECT_EQ(wire.kind, WireReply::Kind::ValueJson);
-        EXPECT_EQ(wire.text, c.wire);
+    for (const auto& c : values) {
+        EXPECT_EQ(encode_reply(ReplyValue{.value = c.value}), c.wire);
     }
 }
 

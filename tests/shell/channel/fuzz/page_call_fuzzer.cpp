@@ -4,6 +4,7 @@
 // group here, so any call that got through to a group is seen.
 
 #include "shell/channel/data_channel_group.hpp"
+#include "shell/channel/document_tracker.hpp"
 #include "shell/channel/page_call.hpp"
 #include "shell/settings/local_protocol.hpp"
 
@@ -73,9 +74,8 @@ bool local_page(std::string_view address) {
     if (!page) {
         return false;
     }
-    const bool web = page->scheme() == "http" || page->scheme() == "https";
     return page->origin_tuple() == host().base.origin_tuple() ||
-           (web && page->hostname() == std::string(shell::settings::kLocalProtocolScheme) + ".localhost");
+           page->scheme() == shell::settings::kLocalProtocolScheme;
 }
 
 [[noreturn]] void broken(const char* what, const std::string& command) {
@@ -103,18 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (mode == 2 && !key.empty()) {
             key[0] = h.key.text()[0];  // near misses keep the run key's first digit
         }
-        text = key + nlohmann::json::array({command, nullptr})
+        // The bridge's document origin, or now and then another one.
+        const std::string origin = input.ConsumeBool() ? "https://norvela.com"
+                                                       : input.ConsumeRandomLengthString(32);
+        text = key + origin + " " + nlohmann::json::array({command, nullptr})
                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         run_key = text->substr(0, 32) == h.key.text();
     }
 
-    const ChannelHost channel{.key = h.key, .base_address = h.base, .custom_protocols = {},
-                              .gate = GuardedGate(h.gate, h.lock), .registry = h.registry,
-                              .builder_handler = h.handler};
+    const ChannelHost channel{.key = h.key, .gate = GuardedGate(h.gate, h.lock),
+                              .registry = h.registry, .builder_handler = h.handler};
+    DocumentTracker tracker(OriginRules{.base_address = h.base, .custom_protocols = {}});
+    tracker.load_committed(page);
     h.seen = {};
     const auto outcome = answer_page_message(
         {.posted_text = text ? std::optional<std::string_view>(*text) : std::nullopt,
-         .page_address = page, .window_label = "main", .webview_label = "main"},
+         .document = tracker.current(), .window_label = "main", .webview_label = "main"},
         channel);
 
     if (const auto* drop = std::get_if<DropCall>(&outcome)) {
@@ -134,9 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The only things that may run with no grants: the exact fetch, on the data-channel group, and
     // plain commands from local pages, on the builder's handler.
-    // What the host had to read the command from: after the key, [command, args].
-    const nlohmann::json sent =
-        text && text->size() >= 32 ? nlohmann::json::parse(text->substr(32), nullptr, false) : nullptr;
+    // What the host had to read the command from: after the key and the origin, [command, args];
+    // and only from the document the window holds.
+    const auto space = text && text->size() >= 32 ? text->find(' ', 32) : std::string::npos;
+    if (space == std::string::npos || tracker.current() == nullptr ||
+        text->substr(32, space - 32) != tracker.current()->origin_text) {
+        broken("a call from a document the window does not hold ran a command", command);
+    }
+    const nlohmann::json sent = nlohmann::json::parse(text->substr(space + 1), nullptr, false);
     const std::string sent_command =
         sent.is_array() && sent.size() == 2 && sent[0].is_string() ? sent[0].get<std::string>() : "";
     const bool fetch = sent_command == kDataChannelFetchCommand && h.seen.group == "channel" &&
