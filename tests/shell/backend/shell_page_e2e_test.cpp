@@ -108,10 +108,10 @@ TEST(ShellPage, HoldsNeitherTheBridgeNorGlobalScriptsAndNoWebPageReachesIt) {
     // Nothing listens on that port: the load fails, the shell's page comes.
     auto window = shell::backend::NativeWindow::open(shell::backend::WindowRequest{
         .spec = spec, .address = "https://norvela.com:8444/app", .context = context.value(),
-        .icon = std::nullopt, .global_scripts = scripts, .parent = nullptr,
-        .prepare = [channel](WebKitWebView* view, WebKitUserContentManager* content,
-                             const shell::settings::WindowSpec& prepared) {
-            shell::backend::attach_page_channel(view, content, prepared.label, channel);
+        .icon = std::nullopt, .parent = nullptr,
+        .prepare = [channel, scripts](WebKitWebView* view, WebKitUserContentManager* content,
+                                      const shell::settings::WindowSpec& prepared) {
+            shell::backend::attach_page_channel(view, content, prepared.label, scripts, channel);
         },
         .on_destroyed = {}});
     ASSERT_TRUE(window.ok());
@@ -166,7 +166,6 @@ TEST(ShellPage, NamesTheReasonOfEachNetworkFailure) {
          .ephemeral = shell::backend::Ephemeral::No, .proxy = std::nullopt},
         [](std::string_view) { return std::optional<std::vector<std::uint8_t>>(); });
     ASSERT_TRUE(context.ok());
-    const std::optional<std::vector<std::string>> no_scripts;
     shell::settings::WindowSpec spec;
     spec.label = "main";
     struct Row {
@@ -185,7 +184,7 @@ TEST(ShellPage, NamesTheReasonOfEachNetworkFailure) {
     for (const Row& row : rows) {
         auto window = shell::backend::NativeWindow::open(shell::backend::WindowRequest{
             .spec = spec, .address = row.address, .context = context.value(),
-            .icon = std::nullopt, .global_scripts = no_scripts, .parent = nullptr,
+            .icon = std::nullopt, .parent = nullptr,
             .prepare = {}, .on_destroyed = {}});
         ASSERT_TRUE(window.ok());
         WebKitWebView* view = window.value()->webview();
