@@ -1,7 +1,8 @@
 #pragma once
 
 // The end-to-end test world of one test process, made once on first use: the sandbox (private
-// namespaces, hosts, trusted test CA, private /tmp), an Xvfb display and the HTTPS server.
+// namespaces, hosts, trusted test CA, private /tmp), an Xvfb display, the HTTPS server and a
+// D-Bus session bus.
 // Tests use it through QEL_E2E_WORLD_OR_SKIP, which skips with the reason when it cannot be
 // made (not root).
 
@@ -13,6 +14,7 @@
 
 #include "e2e/harness/certificates.hpp"
 #include "e2e/harness/child_process.hpp"
+#include "e2e/harness/session_bus.hpp"
 #include "e2e/harness/web_server.hpp"
 #include "e2e/harness/x_display.hpp"
 
@@ -26,6 +28,7 @@ public:
 
     XDisplay& display() { return *display_; }
     WebServer& server() { return *server_; }
+    SessionBus& session_bus() { return *session_bus_; }
     const TestCertificates& certificates() const { return certificates_; }
     // A fresh directory inside the sandbox's /tmp.
     std::filesystem::path fresh_directory(const std::string& prefix);
@@ -42,6 +45,7 @@ private:
     TestCertificates certificates_;
     std::unique_ptr<XDisplay> display_;
     std::unique_ptr<WebServer> server_;
+    std::unique_ptr<SessionBus> session_bus_;
 };
 
 // A user of the program: own HOME and XDG folders, the world's display. `environment()` is what
