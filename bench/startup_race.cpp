@@ -9,6 +9,8 @@
 //
 //   startup_race [runs]                 qel, bare WebKitGTK, Chromium (default 15 runs each)
 //   startup_race [runs] sandbox-cost    qel against qel with WebKit's sandbox turned off
+//   startup_race [runs] env NAME=VALUE  qel against qel with one more environment variable (an
+//                                       engine setting measured as a lever)
 //   startup_race 1 trace DIR            qel (with and without the sandbox) and the bare program
 //                                       under strace (DIR/<name>.strace, times since the epoch),
 //                                       for the critical path
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,6 +105,7 @@ struct Sample {
     long pss_kib = 0;
     double idle_cpu_ms = 0;   // CPU time of the tree from 1 s to 2 s after the load
     std::vector<double> page_ms;  // the page's milestones, since spawn (0: not reported)
+    double served_ms = 0;         // the page's request reaching the server, since spawn
 };
 
 double median(std::vector<double> values) {
@@ -130,13 +134,22 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const bool sandbox_cost = argc > 2 && std::string(argv[2]) == "sandbox-cost";
     const bool trace = argc > 3 && std::string(argv[2]) == "trace";
+    const bool variant = argc > 3 && std::string(argv[2]) == "env";
     std::string why_not;
     qel::e2e::World* world = qel::e2e::World::get(why_not);
     if (world == nullptr) {
         std::cerr << "startup_race: " << why_not << "\n";
         return 1;
     }
-    world->server().route("/app", qel::e2e::serve_html(kPage));
+    // When each request for the page reached the server (the server's thread writes it).
+    std::mutex served_lock;
+    std::vector<double> served_at;
+    world->server().route("/app", [&](const qel::e2e::Request&) {
+        const std::lock_guard lock(served_lock);
+        served_at.push_back(epoch_ms(std::chrono::system_clock::now()));
+        return qel::e2e::Response{.status = 200, .content_type = "text/html; charset=utf-8",
+                                  .body = kPage, .headers = {}};
+    });
     const std::string page = "https://norvela.com/app";
 
     std::vector<Contender> contenders;
@@ -149,8 +162,14 @@ int main(int argc, char** argv) {
     if (sandbox_cost || trace) {
         add("qel, no sandbox", QEL_BINARY, {}, {{"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}});
     }
-    if (!sandbox_cost) add("bare WebKitGTK", QEL_BARE_WEBVIEW, {page}, {});
-    if (!sandbox_cost && !trace) {
+    if (variant) {
+        const std::string setting = argv[3];
+        const auto equals = setting.find('=');
+        add("qel, " + setting, QEL_BINARY, {},
+            {{setting.substr(0, equals), equals == std::string::npos ? "" : setting.substr(equals + 1)}});
+    }
+    if (!sandbox_cost && !variant) add("bare WebKitGTK", QEL_BARE_WEBVIEW, {page}, {});
+    if (!sandbox_cost && !trace && !variant) {
         if (::access(kChromium, X_OK) == 0) {
             // A throw-away profile in the race's scratch folder. Chromium is the peer under test:
             // it may skip the certificate check (qel and the bare program trust the test CA).
@@ -214,9 +233,10 @@ int main(int argc, char** argv) {
             child.stop(SIGTERM, 10s);
             for (const pid_t pid : tree) ::kill(pid, SIGKILL);
             if (trace) {
-                std::printf("%s: spawned at %.3f s since the epoch; page: %s / frame %s\n",
+                const std::lock_guard lock(served_lock);
+                std::printf("%s: spawned at %.3f s since the epoch; page: %s / frame %s / served %.1f\n",
                             contender.name.c_str(), epoch_ms(spawned_at) / 1000.0, loaded->c_str(),
-                            frame ? frame->c_str() : "none");
+                            frame ? frame->c_str() : "none", served_at.empty() ? 0.0 : served_at.back());
             }
             if (round == 0) continue;  // warm-up
 
@@ -229,6 +249,10 @@ int main(int argc, char** argv) {
                 .page_ms = {}};
             std::istringstream milestones(*loaded);
             if (frame) milestones.str(*loaded + " " + *frame);
+            {
+                const std::lock_guard lock(served_lock);
+                sample.served_ms = served_at.empty() ? 0 : served_at.back() - epoch_ms(spawned_at);
+            }
             for (double at = 0; milestones >> at;) {
                 sample.page_ms.push_back(at > 0 ? at - epoch_ms(spawned_at) : 0);
             }
@@ -237,25 +261,27 @@ int main(int argc, char** argv) {
     }
 
     std::printf("medians of %d alternating runs each (spawn = 0 ms)\n", runs);
-    std::printf("%-18s %10s %10s %12s %10s", "", "window", "load", "PSS KiB", "idle CPU");
+    std::printf("%-18s %10s %10s %12s %10s %10s", "", "window", "load", "PSS KiB", "idle CPU",
+                "served");
     for (const char* milestone : kPageMilestones) std::printf(" %12.12s", milestone);
     std::printf("\n");
     std::vector<std::pair<double, double>> medians;
     for (const auto& contender : contenders) {
-        std::vector<double> times, window_times, pss, idle;
+        std::vector<double> times, window_times, pss, idle, served;
         std::vector<std::vector<double>> page_times(kPageMilestoneCount);
         for (const auto& sample : contender.samples) {
             times.push_back(sample.milliseconds);
             window_times.push_back(sample.window_ms);
             pss.push_back(static_cast<double>(sample.pss_kib));
             idle.push_back(sample.idle_cpu_ms);
+            served.push_back(sample.served_ms);
             for (std::size_t i = 0; i < kPageMilestoneCount && i < sample.page_ms.size(); ++i) {
                 if (sample.page_ms[i] != 0) page_times[i].push_back(sample.page_ms[i]);
             }
         }
         medians.emplace_back(median(times), median(pss));
-        std::printf("%-18s %7.1f ms %7.1f ms %12.0f %7.1f ms", contender.name.c_str(),
-                    median(window_times), median(times), median(pss), median(idle));
+        std::printf("%-18s %7.1f ms %7.1f ms %12.0f %7.1f ms %7.1f ms", contender.name.c_str(),
+                    median(window_times), median(times), median(pss), median(idle), median(served));
         for (const auto& values : page_times) std::printf(" %9.1f ms", median(values));
         std::printf("\n");
     }
