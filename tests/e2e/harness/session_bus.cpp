@@ -9,9 +9,17 @@ std::unique_ptr<SessionBus> SessionBus::start(const std::filesystem::path& folde
                                               std::string& error) {
     const std::filesystem::path socket = folder / "session-bus";
     const std::string address = "unix:path=" + socket.string();
+    // The services the bus starts (at-spi's launcher puts the accessibility bus's socket in the
+    // runtime folder, else in the home's cache) keep their files in the world's own folders.
+    const std::filesystem::path runtime = folder / "session-runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    Environment environment = base_environment();
+    environment["HOME"] = folder.string();
+    environment["XDG_RUNTIME_DIR"] = runtime.string();
     ChildProcess daemon({.argv = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
                                   "--address=" + address},
-                         .environment = base_environment(),
+                         .environment = environment,
                          .stdout_file = folder / "session-bus.out",
                          .stderr_file = folder / "session-bus.err"});
     for (int waited = 0; waited < 1000; ++waited) {
