@@ -25,6 +25,10 @@ std::optional<WindowError> make_folder(const std::optional<std::filesystem::path
 
 }  // namespace
 
+void confine_user_cache_to(const std::filesystem::path& application_cache) {
+    g_setenv("XDG_CACHE_HOME", application_cache.c_str(), TRUE);
+}
+
 Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebContextOptions& options,
                                                                     AssetLookup lookup) {
     std::shared_ptr<WebContext> made(new WebContext());
@@ -50,6 +54,9 @@ Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebCon
     }
 
     made->context_ = adopt(webkit_web_context_new_with_website_data_manager(made->data_manager_.get()));
+    // The pages are remote content: their web processes run confined (bubblewrap, with
+    // xdg-dbus-proxy for the buses). This must come before the context starts any web process.
+    webkit_web_context_set_sandbox_enabled(made->context_.get(), TRUE);
 
     if (options.ephemeral == Ephemeral::No && options.folders.data) {
         // Cookies live in the data folder and survive the run. (Web storage and the rest follow

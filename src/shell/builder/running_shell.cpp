@@ -32,21 +32,20 @@ Result<std::string, backend::WindowError> page_address(const settings::WindowSpe
     return resolved->href();
 }
 
-// The application's per-user data and cache directories (the identifier below the user's XDG
-// data and cache folders, unless the settings override them).
-backend::WebviewFolders webview_folders_of(const settings::ShellSettings& settings) {
+}  // namespace
+
+backend::WebviewFolders application_webview_folders(const settings::ShellSettings& settings) {
     const auto folders = paths::webview_folders(paths::app_directories(
         paths::user_base_folders_from_environment(), settings.identifier,
         settings.app.directory_override));
     return backend::WebviewFolders{.data = folders.data, .cache = folders.cache};
 }
 
-}  // namespace
-
-RunningShell::RunningShell(Application application, std::unique_ptr<backend::EventLoop> loop)
+RunningShell::RunningShell(Application application, std::unique_ptr<backend::EventLoop> loop,
+                           backend::WebviewFolders folders)
     : application_(std::move(application)),
       loop_(std::move(loop)),
-      folders_(webview_folders_of(application_.settings)),
+      folders_(std::move(folders)),
       page_channel_(std::make_shared<const backend::PageChannelSetup>(backend::PageChannelSetup{
           .key = application_.invoke_key,
           .base_address = settings::base_address(application_.settings.frontend),

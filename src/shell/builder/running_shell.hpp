@@ -18,9 +18,16 @@
 
 namespace shell::builder {
 
+// The application's per-user data and cache folders for its webviews (the identifier below the
+// user's XDG data and cache folders, unless the settings override them).
+[[nodiscard]] backend::WebviewFolders application_webview_folders(
+    const settings::ShellSettings& settings);
+
 class RunningShell {
 public:
-    RunningShell(Application application, std::unique_ptr<backend::EventLoop> loop);
+    // `folders`: application_webview_folders(), read before the process's environment changed.
+    RunningShell(Application application, std::unique_ptr<backend::EventLoop> loop,
+                 backend::WebviewFolders folders);
 
     // Runs the loop; gives its exit code, or absent when setting the application up failed (its
     // report already written).

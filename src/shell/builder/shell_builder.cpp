@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "shell/backend/web_context.hpp"
 #include "shell/builder/running_shell.hpp"
 #include "shell/builder/webview_install_mode.hpp"
 #include "shell/channel/builtin_groups.hpp"
@@ -38,6 +39,11 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
 
     apply_webview_install_mode(application.settings.packaging.windows.webview_install_mode);
 
+    // The folders come from the environment as the user set it; then the web process's share of
+    // the user's caches becomes the application's cache folder, before GTK reads the variable.
+    auto folders = application_webview_folders(application.settings);
+    if (folders.cache) backend::confine_user_cache_to(*folders.cache);
+
     auto loop = backend::EventLoop::create(application.settings.identifier);
     if (!loop.ok()) {
         return Failure{BuildError{.kind = BuildError::Kind::EventLoopCreation,
@@ -59,7 +65,7 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
 
     // The shell lives until the process ends (it is never destroyed); the process ends from here.
     static RunningShell* const shell =
-        new RunningShell(std::move(application), std::move(loop).value());
+        new RunningShell(std::move(application), std::move(loop).value(), std::move(folders));
     const std::optional<int> exit_code = shell->run();
     if (!exit_code) throw runtime::FatalError{};
     std::fflush(stdout);

@@ -46,6 +46,11 @@ World* World::get(std::string& why_not) {
             failure = error;
             return nullptr;
         }
+        made->session_bus_ = SessionBus::start(sandbox_folder(), error);
+        if (!made->session_bus_) {
+            failure = error;
+            return nullptr;
+        }
         return made.release();
     }();
     // Xvfb and the server thread end with the test process.
@@ -98,6 +103,7 @@ Environment TestUser::environment(World& world) const {
     Environment out = base_environment();
     out["HOME"] = home;
     out["DISPLAY"] = world.display().name();
+    out["DBUS_SESSION_BUS_ADDRESS"] = world.session_bus().address();
     out["XDG_RUNTIME_DIR"] = home / "runtime";
     out["XDG_CONFIG_HOME"] = home / ".config";
     out["XDG_DATA_HOME"] = data_home();

@@ -1,8 +1,9 @@
 #pragma once
 
 // The end-to-end test world of one test process, made once on first use: the sandbox (private
-// namespaces, hosts, trusted test CA, private /tmp), an Xvfb display and the HTTPS server; a
-// headless weston is started the first time a test asks for the Wayland desktop.
+// namespaces, hosts, trusted test CA, private /tmp), an Xvfb display, the HTTPS server and a
+// D-Bus session bus; a headless weston is started the first time a test asks for the Wayland
+// desktop.
 // Tests use it through QEL_E2E_WORLD_OR_SKIP, which skips with the reason when it cannot be
 // made (not root).
 
@@ -16,6 +17,7 @@
 #include "e2e/harness/child_process.hpp"
 #include "e2e/harness/desktop.hpp"
 #include "e2e/harness/wayland_display.hpp"
+#include "e2e/harness/session_bus.hpp"
 #include "e2e/harness/web_server.hpp"
 #include "e2e/harness/x_display.hpp"
 
@@ -35,6 +37,7 @@ public:
     // reason when it does not come up.
     WaylandDisplay* wayland_display(std::string& why_not);
     WebServer& server() { return *server_; }
+    SessionBus& session_bus() { return *session_bus_; }
     const TestCertificates& certificates() const { return certificates_; }
     // A fresh directory inside the sandbox's /tmp.
     std::filesystem::path fresh_directory(const std::string& prefix);
@@ -51,6 +54,7 @@ private:
     TestCertificates certificates_;
     std::unique_ptr<XDisplay> display_;
     std::unique_ptr<WebServer> server_;
+    std::unique_ptr<SessionBus> session_bus_;
     std::unique_ptr<WaylandDisplay> wayland_display_;
     std::string wayland_failure_;
     std::unique_ptr<Desktop> x_desktop_;

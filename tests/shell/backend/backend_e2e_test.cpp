@@ -57,7 +57,12 @@ protected:
         world_ = qel::e2e::World::get(why_not);
         if (world_ == nullptr) GTEST_SKIP() << why_not;
         static const bool gtk_ready = [this] {
-            setenv("DISPLAY", world_->display().name().c_str(), 1);
+            // The process takes a test user's environment (display, home, XDG folders, session
+            // bus): GTK and WebKit, its sandbox included, keep their files in the world's folders.
+            const auto user = qel::e2e::TestUser::make(*world_);
+            for (const auto& [name, value] : user.environment(*world_)) {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
             return gtk_init_check(nullptr, nullptr) != 0;
         }();
         ASSERT_TRUE(gtk_ready);
