@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool xclip imagemagick openssl util-linux iproute2 glib-networking weston libweston-10-dev
   ca-certificates brotli
-  bubblewrap xdg-dbus-proxy dbus-daemon at-spi2-core  # the web process's sandbox; a session bus in the e2e world
+  bubblewrap xdg-dbus-proxy dbus-daemon at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk  # the web process's sandbox; the e2e world's session bus and desktop portal
   # icons and packaging
   librsvg2-bin icoutils icnsutils desktop-file-utils rpm dpkg-dev file
 )

@@ -10,7 +10,8 @@ std::string document_origin_text(const url::Url& page) {
     const auto& host = page.serialized_host();
     if (page.is_special() || !host || host->empty()) return "null";
     std::string text = page.scheme() + "://" + *host;
-    if (const auto port = page.port_number()) text += ":" + std::to_string(*port);
+    // Appended piece by piece: GCC 12 at -O3 takes `":" + std::string&&` for an overlapping copy.
+    if (const auto port = page.port_number()) text.append(":").append(std::to_string(*port));
     return text;
 }
 

@@ -3,6 +3,8 @@
 #include "e2e/harness/wayland_display.hpp"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace qel::e2e {
 
@@ -59,10 +61,25 @@ public:
 
     [[nodiscard]] DisplayKind kind() const override { return DisplayKind::Wayland; }
 
+    // A desktop session's compositor listens in the user's runtime folder under a plain name, and
+    // that is where WebKit's sandbox looks for the socket to mount into the web process (an
+    // absolute WAYLAND_DISPLAY is not mounted). So the program gets what a session gives it: a name
+    // in its own runtime folder, here a link to the test compositor's socket.
     void connect(Environment& environment) const override {
         environment.erase("DISPLAY");
-        environment["WAYLAND_DISPLAY"] = display_.socket();
         environment["GDK_BACKEND"] = "wayland";
+        const auto runtime = environment.find("XDG_RUNTIME_DIR");
+        if (runtime == environment.end()) {
+            environment["WAYLAND_DISPLAY"] = display_.socket();
+            return;
+        }
+        const std::filesystem::path name = display_.socket().filename();
+        const std::filesystem::path link = std::filesystem::path(runtime->second) / name;
+        std::error_code ignored;
+        if (!std::filesystem::is_symlink(link, ignored)) {
+            std::filesystem::create_symlink(display_.socket(), link, ignored);
+        }
+        environment["WAYLAND_DISPLAY"] = name.string();
     }
 
     std::optional<ShownWindow> wait_for_window(pid_t pid, std::chrono::milliseconds limit) override {

@@ -6,7 +6,7 @@
 namespace qel::e2e {
 
 std::unique_ptr<SessionBus> SessionBus::start(const std::filesystem::path& folder,
-                                              std::string& error) {
+                                              const std::string& x_display, std::string& error) {
     const std::filesystem::path socket = folder / "session-bus";
     const std::string address = "unix:path=" + socket.string();
     // The services the bus starts (at-spi's launcher puts the accessibility bus's socket in the
@@ -17,6 +17,12 @@ std::unique_ptr<SessionBus> SessionBus::start(const std::filesystem::path& folde
     Environment environment = base_environment();
     environment["HOME"] = folder.string();
     environment["XDG_RUNTIME_DIR"] = runtime.string();
+    // The desktop portal, which the sandboxed web process asks for the desktop's settings, serves
+    // them through its GTK back end: the one it picks for a GNOME session, drawing on the test's X
+    // display.
+    environment["XDG_CURRENT_DESKTOP"] = "GNOME";
+    environment["DISPLAY"] = x_display;
+    environment["GDK_BACKEND"] = "x11";
     ChildProcess daemon({.argv = {"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
                                   "--address=" + address},
                          .environment = environment,

@@ -16,7 +16,8 @@ class SessionBus {
 public:
     // Starts dbus-daemon with the system's session configuration, listening on a socket in
     // `folder`. Gives nullptr and the reason when it does not come up.
-    static std::unique_ptr<SessionBus> start(const std::filesystem::path& folder, std::string& error);
+    static std::unique_ptr<SessionBus> start(const std::filesystem::path& folder,
+                                             const std::string& x_display, std::string& error);
 
     // What DBUS_SESSION_BUS_ADDRESS holds for the bus: "unix:path=...".
     [[nodiscard]] const std::string& address() const { return address_; }

@@ -46,7 +46,7 @@ World* World::get(std::string& why_not) {
             failure = error;
             return nullptr;
         }
-        made->session_bus_ = SessionBus::start(sandbox_folder(), error);
+        made->session_bus_ = SessionBus::start(sandbox_folder(), made->display_->name(), error);
         if (!made->session_bus_) {
             failure = error;
             return nullptr;
