@@ -18,25 +18,16 @@
 #include "shell/backend/event_loop.hpp"
 #include "shell/backend/native_window.hpp"
 #include "shell/backend/web_context.hpp"
+#include "shell/backend/webview_test_support.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using qel::backend_test::run_until;
 using shell::backend::AssetLookup;
 using shell::backend::NativeWindow;
 using shell::backend::WebContext;
 using shell::backend::WebContextOptions;
-
-// Runs the default main context until `done` or the limit.
-bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
 
 AssetLookup fixture_lookup() {
     static const std::map<std::string, std::string, std::less<>> files = {

@@ -23,23 +23,15 @@
 #include "shell/backend/native_window.hpp"
 #include "shell/backend/page_channel.hpp"
 #include "shell/backend/web_context.hpp"
+#include "shell/backend/webview_test_support.hpp"
 #include "shell/channel/builtin_groups.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using qel::backend_test::run_until;
 using shell::backend::NativeWindow;
 using shell::backend::WebContext;
-
-bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
 
 // A page that runs `body` (an async function body) and posts the JSON of what it returns to the
 // test server as the report "page"; {"failed": text} when it throws or does not compile.

@@ -18,56 +18,16 @@
 #include "shell/backend/native_window.hpp"
 #include "shell/backend/page_channel.hpp"
 #include "shell/backend/web_context.hpp"
+#include "shell/backend/webview_test_support.hpp"
 #include "shell/channel/command_registry.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using qel::backend_test::run_until;
+using qel::backend_test::uri_of;
+using qel::backend_test::evaluate;
 using ::testing::HasSubstr;
-
-bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
-
-std::string uri_of(WebKitWebView* view) {
-    const gchar* uri = webkit_web_view_get_uri(view);
-    return uri == nullptr ? "" : uri;
-}
-
-// Runs `script` in the page's own world (as a page script) and gives its string result.
-std::string evaluate(WebKitWebView* view, const std::string& script) {
-    struct Outcome {
-        bool done = false;
-        std::string text;
-    } outcome;
-    webkit_web_view_evaluate_javascript(
-        view, script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* out = static_cast<Outcome*>(data);
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
-                                                                         result, &error);
-            if (value != nullptr) {
-                gchar* text = jsc_value_to_string(value);
-                out->text = text;
-                g_free(text);
-                g_object_unref(value);
-            } else {
-                out->text = std::string("error: ") + error->message;
-                g_error_free(error);
-            }
-            out->done = true;
-        },
-        &outcome);
-    run_until([&] { return outcome.done; }, 20s);
-    return outcome.text;
-}
 
 constexpr const char* kProbe =
     "JSON.stringify({bridge: typeof window.__QEL__, marker: typeof window.__marker,"
