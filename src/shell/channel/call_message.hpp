@@ -47,7 +47,8 @@ struct CallRejection {
 
 // Checks the size and the invoke key of `posted`, the posted value's text when it is a string
 // (absent otherwise), and splits off the document's origin. The key is checked, in constant time,
-// before anything after it is looked at.
+// before anything after it is looked at. The envelope's views point into `posted`, which must
+// outlive them.
 [[nodiscard]] Result<CallEnvelope, CallRejection> open_call_message(
     std::optional<std::string_view> posted, const InvokeKey& key);
 

@@ -20,12 +20,15 @@ constexpr const char* kOrigin = "https://norvela.com";
 std::string with_key(const std::string& call) { return run_key().text() + kOrigin + " " + call; }
 
 TEST(CallMessage, SplitsOffTheDocumentsOrigin) {
-    const auto envelope = open_call_message(with_key(R"(["greet",null])"), run_key());
+    // The envelope views the posted text, which is kept for as long as it is read.
+    const std::string posted = with_key(R"(["greet",null])");
+    const auto envelope = open_call_message(posted, run_key());
     ASSERT_TRUE(envelope.ok());
     EXPECT_EQ(envelope->document_origin, kOrigin);
     EXPECT_EQ(envelope->call_text, R"(["greet",null])");
     // The first space ends the origin: the call's own spaces stay in the call.
-    const auto spaced = open_call_message(run_key().text() + "null [\"a b\", 1]", run_key());
+    const std::string spaced_text = run_key().text() + "null [\"a b\", 1]";
+    const auto spaced = open_call_message(spaced_text, run_key());
     ASSERT_TRUE(spaced.ok());
     EXPECT_EQ(spaced->document_origin, "null");
     EXPECT_EQ(spaced->call_text, "[\"a b\", 1]");
