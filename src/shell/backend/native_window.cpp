@@ -6,6 +6,7 @@
 
 #include "shell/backend/new_window_handoff.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
+#include "shell/backend/window_bars.hpp"
 #include "shell/runtime/callback_guard.hpp"
 
 namespace shell::backend {
@@ -133,7 +134,7 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
         auto pixbuf = pixbuf_from_image(*request.icon);
         gtk_window_set_icon(window, pixbuf.get());
     }
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(made->webview_.get()));
+    gtk_container_add(GTK_CONTAINER(window), make_window_content(made->webview_.get()));
     made->destroy_handler_ =
         g_signal_connect(window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), made.get());
 

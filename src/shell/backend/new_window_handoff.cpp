@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "shell/backend/user_launch.hpp"
 #include "shell/support/gobject_ptr.hpp"
 #include "shell/window/new_window_request.hpp"
 
@@ -31,8 +32,8 @@ void hand_off(WebKitWebView* webview, WebKitNavigationAction* action, const std:
         return;
     }
     const auto& open = std::get<window::OpenInBrowser>(decision);
-    auto launch = adopt(gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(webview))));
-    g_app_info_launch_default_for_uri_async(open.address.c_str(), G_APP_LAUNCH_CONTEXT(launch.get()),
+    auto launch = user_launch_context(gtk_widget_get_display(GTK_WIDGET(webview)));
+    g_app_info_launch_default_for_uri_async(open.address.c_str(), launch.get(),
                                             nullptr, &on_launched, new std::string(label));
 }
 

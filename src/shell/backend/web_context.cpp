@@ -25,10 +25,6 @@ std::optional<WindowError> make_folder(const std::optional<std::filesystem::path
 
 }  // namespace
 
-void confine_user_cache_to(const std::filesystem::path& application_cache) {
-    g_setenv("XDG_CACHE_HOME", application_cache.c_str(), TRUE);
-}
-
 Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebContextOptions& options,
                                                                     AssetLookup lookup) {
     std::shared_ptr<WebContext> made(new WebContext());

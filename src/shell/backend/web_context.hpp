@@ -27,14 +27,6 @@ struct WebContextOptions {
     std::optional<url::Url> proxy;        // every request through this proxy
 };
 
-// WebKit's sandbox lets the web process write GLib's user cache folder (XDG_CACHE_HOME as this
-// process first reads it) as a whole, besides what it needs of the data folder. Pointing that
-// variable at the application's own cache folder leaves the web process this one folder of the
-// user's caches; the libraries of this process and of WebKit's (fontconfig, Mesa, GStreamer) keep
-// their caches there too, as a Flatpak application's do. Call while the process has one thread,
-// before GTK or WebKit start: it sets XDG_CACHE_HOME for the process and its children.
-void confine_user_cache_to(const std::filesystem::path& application_cache);
-
 class WebContext {
 public:
     // Creates the folders (with their parents, mode 0700) unless ephemeral, then the engine's

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "shell/backend/web_context.hpp"
+#include "shell/backend/user_launch.hpp"
 #include "shell/builder/running_shell.hpp"
 #include "shell/builder/webview_install_mode.hpp"
 #include "shell/channel/builtin_groups.hpp"
