@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "shell/backend/download_policy.hpp"
 #include "shell/backend/new_window_handoff.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
 #include "shell/backend/window_bars.hpp"
@@ -121,6 +122,7 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
     apply_webview_fields(made->webview_.get(), spec);
     if (request.prepare) request.prepare(made->webview_.get(), content.get(), spec);
     attach_new_window_handoff(made->webview_.get(), spec.label);
+    attach_download_policy(made->webview_.get());
     made->recovery_ = std::make_unique<WindowRecovery>(made->webview_.get(), spec.label,
                                                        request.address);
 

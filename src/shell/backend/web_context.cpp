@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "shell/backend/downloads.hpp"
 #include "shell/backend/local_protocol.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
 #include "shell/runtime/system_error.hpp"
@@ -64,6 +65,7 @@ Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebCon
     }
     register_local_protocol(made->context_.get(), std::move(lookup));
     register_shell_page_protocol(made->context_.get());
+    attach_downloads(made->context_.get());
     return made;
 }
 

@@ -162,8 +162,29 @@ struct WebServer::Impl {
             soup_message_headers_append(headers, header.c_str(), header_value.c_str());
         }
         soup_message_headers_replace(headers, "Cache-Control", "no-store");
+        if (response.cut_after && *response.cut_after > 0) {
+            cut_off(message, response);
+            return;
+        }
         soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_COPY,
                                          response.body.data(), response.body.size());
+    }
+
+    // Announces the whole body, sends its first `cut_after` bytes as one chunk and, once that is
+    // written, shuts the connection's sending side: the client sees the body end early.
+    static void cut_off(SoupServerMessage* message, const Response& response) {
+        SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+        soup_message_headers_set_content_type(headers, response.content_type.c_str(), nullptr);
+        soup_message_headers_set_content_length(headers, static_cast<goffset>(response.body.size()));
+        const std::size_t sent = std::min(*response.cut_after, response.body.size());
+        soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY,
+                                 response.body.data(), sent);
+        g_signal_connect(message, "wrote-chunk", G_CALLBACK(+[](SoupServerMessage* written, gpointer) {
+                             if (GSocket* socket = soup_server_message_get_socket(written)) {
+                                 g_socket_shutdown(socket, FALSE, TRUE, nullptr);
+                             }
+                         }),
+                         nullptr);
     }
 };
 

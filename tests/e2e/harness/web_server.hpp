@@ -34,6 +34,9 @@ struct Response {
     std::string content_type = "text/html; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // When set (above 0): the whole body's length is announced, this many bytes of it are sent,
+    // then the connection is closed under the response.
+    std::optional<std::size_t> cut_after = std::nullopt;
 };
 
 using Handler = std::function<Response(const Request&)>;
