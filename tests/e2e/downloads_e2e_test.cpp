@@ -192,6 +192,10 @@ TEST(Downloads, NothingOfTheUsersIsWrittenOverAndEveryKindLandsInTheFolder) {
     world->server().route("/escape", [](const Request&) {
         return attachment("text/calendar", "../../escape.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     });
+    // A name longer than a file system takes.
+    world->server().route("/long", [](const Request&) {
+        return attachment("text/calendar", std::string(300, 'l') + ".ics", "long");
+    });
     PageScripts page(world->server());
     const auto user = DownloadingUser::make(*world);
     fs::create_directories(user.downloads);
@@ -211,6 +215,10 @@ TEST(Downloads, NothingOfTheUsersIsWrittenOverAndEveryKindLandsInTheFolder) {
     page.run("location.href = '/escape';");
     ASSERT_TRUE(wait_for_contents(user.downloads / "escape.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"))
         << qel.stderr_text() << ::testing::PrintToString(names_in(user.downloads));
+    page.run("location.href = '/long';");
+    const std::string cut_name = std::string(240, 'l') + ".ics";
+    ASSERT_TRUE(wait_for_contents(user.downloads / cut_name, "long"))
+        << qel.stderr_text() << ::testing::PrintToString(names_in(user.downloads));
     page.run(R"(const a = document.createElement('a');
 a.href = URL.createObjectURL(new Blob(['made in the page'], {type: 'text/plain'}));
 a.download = '../../../.notes.txt';
@@ -226,7 +234,7 @@ a.click();)");
 
     EXPECT_THAT(names_in(user.downloads),
                 ::testing::ElementsAre("agenda (1).ics", "agenda.ics", "archive.zip", "data.txt",
-                                       "escape.ics", "notes.txt"));
+                                       "escape.ics", cut_name, "notes.txt"));
     EXPECT_FALSE(fs::exists(user.user.home / "escape.ics"));
     EXPECT_FALSE(fs::exists(user.user.home.parent_path() / "escape.ics"));
     EXPECT_EQ(qel.stderr_text(), "");

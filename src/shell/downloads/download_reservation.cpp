@@ -34,7 +34,7 @@ Result<std::filesystem::path, ReservationError> reserve_download_path(
     for (unsigned attempt = 0; attempt < kMostAttempts; ++attempt) {
         const auto path = folder / numbered_download_name(safe_name, attempt);
         const auto partial = path.string() + std::string(kPartialSuffix);
-        if (exists(partial) || exists(partial + "~")) continue;
+        if (exists(partial)) continue;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             ::close(fd);

@@ -3,8 +3,8 @@
 // Claiming a download's final name in its folder before the engine writes anything, so that no
 // file already there is ever written over or deleted. The name is created exclusively (O_EXCL):
 // the first of "agenda.ics", "agenda (1).ics", "agenda (2).ics", ... that does not exist, whose
-// partial file "<name>.wkdownload" (and the backup "<name>.wkdownload~" the engine's write of it
-// may make) does not exist either. The engine is then let write over this empty file of ours
+// partial file "<name>.wkdownload" does not exist either (the engine writes over a partial file
+// already there, and keeps a "~" backup of it). The engine is then let write over this empty file of ours
 // (its allow-overwrite on): it writes the partial file and moves it in place when done. The
 // engine's own exclusive mode is not used because its clean-up after a failure deletes whatever
 // is under the final name, which may be the user's own file.

@@ -1,4 +1,5 @@
 #include "shell/downloads/download_reservation.hpp"
+#include "shell/downloads/download_name.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -53,16 +54,25 @@ TEST(DownloadReservation, NeverTakesANameInUseNorThePartialFilesOfOne) {
     const auto& folder = scratch.path();
     std::ofstream(folder / "agenda.ics") << "the user's own agenda";
     std::ofstream(folder / "agenda (1).ics.wkdownload") << "another program's partial file";
-    std::ofstream(folder / "agenda (2).ics.wkdownload~") << "a backup";
-    fs::create_symlink(folder / "nowhere" / "target", folder / "agenda (3).ics");  // dangling
+    fs::create_symlink(folder / "nowhere" / "target", folder / "agenda (2).ics");  // dangling
 
     const auto reserved = reserve_download_path(folder, "agenda.ics");
     ASSERT_TRUE(reserved.ok()) << reserved.error().text;
-    EXPECT_EQ(*reserved, folder / "agenda (4).ics");
+    EXPECT_EQ(*reserved, folder / "agenda (3).ics");
     EXPECT_EQ(contents(folder / "agenda.ics"), "the user's own agenda");
     EXPECT_EQ(contents(folder / "agenda (1).ics.wkdownload"), "another program's partial file");
     EXPECT_FALSE(fs::exists(folder / "agenda (1).ics"));
     EXPECT_FALSE(fs::exists(folder / "nowhere"));  // nothing was created through the link
+}
+
+TEST(DownloadReservation, TheLongestNamesAreReservedTooWithTheirNumbers) {
+    const Scratch scratch;
+    const std::string longest = safe_download_name(std::string(300, 'l') + ".ics");
+    for (const char* expected_tail : {"l.ics", "l (1).ics"}) {
+        const auto reserved = reserve_download_path(scratch.path(), longest);
+        ASSERT_TRUE(reserved.ok()) << reserved.error().text;
+        EXPECT_TRUE(reserved->filename().string().ends_with(expected_tail)) << *reserved;
+    }
 }
 
 TEST(DownloadReservation, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
