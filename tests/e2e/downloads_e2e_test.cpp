@@ -8,7 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -65,6 +68,101 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A file manager of the test's own on the world's session bus, on its own thread: owns
+// org.freedesktop.FileManager1 and records the items ShowItems is asked to show.
+class TestFileManager {
+public:
+    static std::unique_ptr<TestFileManager> start(const std::string& bus_address, std::string& why) {
+        std::unique_ptr<TestFileManager> made(new TestFileManager());
+        std::promise<std::string> ready;
+        auto started = ready.get_future();
+        made->thread_ = std::thread([self = made.get(), &bus_address, &ready] { self->serve(bus_address, ready); });
+        why = started.get();
+        if (!why.empty()) return nullptr;
+        return made;
+    }
+    ~TestFileManager() {
+        g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        }, loop_);
+        thread_.join();
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context_);
+    }
+    std::vector<std::string> shown() {
+        std::lock_guard lock(mutex_);
+        return shown_;
+    }
+
+private:
+    TestFileManager() = default;
+
+    void serve(const std::string& bus_address, std::promise<std::string>& ready) {
+        g_main_context_push_thread_default(context_);
+        GError* error = nullptr;
+        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+            bus_address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+            "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
+            "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
+            nullptr);
+        static const GDBusInterfaceVTable vtable{&TestFileManager::on_call, nullptr, nullptr, {}};
+        guint object = 0;
+        std::string failure;
+        if (bus == nullptr) {
+            failure = std::string("cannot reach the session bus: ") + error->message;
+        } else if ((object = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1",
+                                                               node->interfaces[0], &vtable, this,
+                                                               nullptr, &error)) == 0) {
+            failure = std::string("cannot register the file manager: ") + error->message;
+        } else if (GVariant* reply = g_dbus_connection_call_sync(
+                       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                       "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u),
+                       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error)) {
+            guint32 answer = 0;
+            g_variant_get(reply, "(u)", &answer);
+            g_variant_unref(reply);
+            if (answer != 1) failure = "org.freedesktop.FileManager1 is owned already";
+        } else {
+            failure = std::string("cannot own org.freedesktop.FileManager1: ") + error->message;
+        }
+        if (error != nullptr) g_error_free(error);
+        ready.set_value(failure);
+        if (failure.empty()) g_main_loop_run(loop_);
+        if (object != 0) g_dbus_connection_unregister_object(bus, object);
+        if (bus != nullptr) {
+            g_dbus_connection_close_sync(bus, nullptr, nullptr);
+            g_object_unref(bus);
+        }
+        g_dbus_node_info_unref(node);
+        g_main_context_pop_thread_default(context_);
+    }
+
+    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+        auto* manager = static_cast<TestFileManager*>(self);
+        if (g_strcmp0(method, "ShowItems") == 0) {
+            gchar** uris = nullptr;
+            const gchar* startup = nullptr;
+            g_variant_get(parameters, "(^as&s)", &uris, &startup);
+            std::lock_guard lock(manager->mutex_);
+            for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) manager->shown_.push_back(*uri);
+            g_strfreev(uris);
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    GMainContext* context_ = g_main_context_new();
+    GMainLoop* loop_ = g_main_loop_new(context_, FALSE);
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> shown_;
+};
+
 Response attachment(std::string content_type, std::string filename, std::string body) {
     return Response{.status = 200, .content_type = std::move(content_type), .body = std::move(body),
                     .headers = {{"Content-Disposition", "attachment; filename=\"" + filename + "\""}}};
@@ -105,7 +203,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 // A user whose download folder is ~/Téléchargements (not made yet) and whose default
-// application for text/calendar writes its arguments and XDG_CACHE_HOME to `recorded`.
+// application for text/calendar and for folders writes its arguments and XDG_CACHE_HOME to
+// `recorded`.
 struct DownloadingUser {
     TestUser user;
     fs::path downloads;
@@ -126,9 +225,10 @@ struct DownloadingUser {
                               << made.recorded.string() << "'\n";
         std::ofstream(applications / "qel-test-opener.desktop")
             << "[Desktop Entry]\nType=Application\nName=Test calendar\nExec=/bin/sh " << script.string()
-            << " %f\nMimeType=text/calendar;\nNoDisplay=true\n";
+            << " %f\nMimeType=text/calendar;inode/directory;\nNoDisplay=true\n";
         std::ofstream(home / ".config" / "mimeapps.list")
-            << "[Default Applications]\ntext/calendar=qel-test-opener.desktop\n";
+            << "[Default Applications]\ntext/calendar=qel-test-opener.desktop\n"
+               "inode/directory=qel-test-opener.desktop\n";
         made.environment = made.user.environment(world);
         return made;
     }
@@ -284,6 +384,43 @@ TEST(Downloads, ADownloadCutOffByTheServerOrRefusedLeavesNothingUnderItsName) {
     const std::string log = qel.stderr_text();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
     EXPECT_EQ(count_lines_with(log, "nothing is kept under its name"), 2u) << log;
+}
+
+TEST(Downloads, TheBarShowsTheFileInTheFileManagerOrElseOpensItsFolder) {
+    QEL_E2E_WORLD_OR_SKIP(world);
+    world->server().reset();
+    world->server().route("/app", serve_html(kAppPage));
+    world->server().route("/agenda.ics", [](const Request&) {
+        return attachment("text/calendar", "agenda.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    });
+    PageScripts page(world->server());
+    const auto user = DownloadingUser::make(*world);
+    RunningQel qel(user.user, user.environment);
+    ASSERT_TRUE(world->server().wait_for_report("ready", 60s)) << qel.stderr_text();
+    page.run("location.href = '/agenda.ics';");
+    ASSERT_TRUE(wait_for_contents(user.downloads / "agenda.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+    std::string why;
+    Accessibility* a11y = Accessibility::get(*world, why);
+    ASSERT_NE(a11y, nullptr) << why;
+    const pid_t pid = qel.process().pid();
+
+    // No file manager on the bus: the folder goes to its default application.
+    ASSERT_TRUE(a11y->press(pid, "push button", "Afficher dans le dossier", 30s, why)) << why;
+    for (int i = 0; i < 200 && contents(user.recorded).find("XDG_CACHE_HOME") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(contents(user.recorded), "argument " + user.downloads.string() + "\nXDG_CACHE_HOME " +
+                                           user.user.cache_home().string() + "\n");
+
+    // With one, the file manager is asked to show the file itself.
+    auto manager = TestFileManager::start(world->session_bus().address(), why);
+    ASSERT_TRUE(manager) << why;
+    ASSERT_TRUE(a11y->press(pid, "push button", "Afficher dans le dossier", 30s, why)) << why;
+    for (int i = 0; i < 200 && manager->shown().empty(); ++i) std::this_thread::sleep_for(100ms);
+    gchar* uri = g_filename_to_uri((user.downloads / "agenda.ics").c_str(), nullptr, nullptr);
+    EXPECT_THAT(manager->shown(), ::testing::ElementsAre(std::string(uri)));
+    g_free(uri);
+    EXPECT_EQ(qel.stderr_text(), "");
 }
 
 }  // namespace
