@@ -311,6 +311,13 @@ TEST(Downloads, NothingOfTheUsersIsWrittenOverAndEveryKindLandsInTheFolder) {
     page.run("location.href = '/archive.zip';");
     ASSERT_TRUE(wait_for_contents(user.downloads / "archive.zip", zip)) << qel.stderr_text();
 
+    // The same in a frame of the page.
+    world->server().route("/framed.zip", [&zip](const Request&) {
+        return Response{.status = 200, .content_type = "application/zip", .body = zip, .headers = {}};
+    });
+    page.run("const frame = document.createElement('iframe'); frame.src = '/framed.zip'; document.body.append(frame);");
+    ASSERT_TRUE(wait_for_contents(user.downloads / "framed.zip", zip)) << qel.stderr_text();
+
     // Names that reach out of the folder stay in it.
     page.run("location.href = '/escape';");
     ASSERT_TRUE(wait_for_contents(user.downloads / "escape.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"))
@@ -334,7 +341,7 @@ a.click();)");
 
     EXPECT_THAT(names_in(user.downloads),
                 ::testing::ElementsAre("agenda (1).ics", "agenda.ics", "archive.zip", "data.txt",
-                                       "escape.ics", cut_name, "notes.txt"));
+                                       "escape.ics", "framed.zip", cut_name, "notes.txt"));
     EXPECT_FALSE(fs::exists(user.user.home / "escape.ics"));
     EXPECT_FALSE(fs::exists(user.user.home.parent_path() / "escape.ics"));
     EXPECT_EQ(qel.stderr_text(), "");
@@ -421,6 +428,37 @@ TEST(Downloads, TheBarShowsTheFileInTheFileManagerOrElseOpensItsFolder) {
     EXPECT_THAT(manager->shown(), ::testing::ElementsAre(std::string(uri)));
     g_free(uri);
     EXPECT_EQ(qel.stderr_text(), "");
+}
+
+TEST(Downloads, ADownloadFolderThatCannotBeMadeFailsTheDownloadSayingSo) {
+    QEL_E2E_WORLD_OR_SKIP(world);
+    world->server().reset();
+    world->server().route("/app", serve_html(kAppPage));
+    world->server().route("/agenda.ics", [](const Request&) {
+        return attachment("text/calendar", "agenda.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    });
+    PageScripts page(world->server());
+    const auto user = DownloadingUser::make(*world);
+    // The folder named for downloads lies under a file.
+    std::ofstream(user.user.home / "not-a-folder") << "a file";
+    std::ofstream(user.user.home / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/not-a-folder/Downloads\"\n";
+    RunningQel qel(user.user, user.environment);
+    ASSERT_TRUE(world->server().wait_for_report("ready", 60s)) << qel.stderr_text();
+
+    page.run("location.href = '/agenda.ics';");
+    std::string why;
+    Accessibility* a11y = Accessibility::get(*world, why);
+    ASSERT_NE(a11y, nullptr) << why;
+    const pid_t pid = qel.process().pid();
+    const auto failed = a11y->wait_for(pid, "label", "agenda.ics", 30s);
+    ASSERT_TRUE(failed) << describe(a11y->widgets(pid));
+    EXPECT_THAT(*failed, HasSubstr("Échec du téléchargement"));
+    EXPECT_EQ(qel.stderr_text(),
+              "download of \"agenda.ics\" failed, the file cannot be written (cannot create the folder \"" +
+                  (user.user.home / "not-a-folder" / "Downloads").string() +
+                  "\": Not a directory (os error 20)); nothing is kept under its name\n");
+    // Nowhere else either.
+    EXPECT_FALSE(fs::exists(user.user.home / "agenda.ics"));
 }
 
 }  // namespace
