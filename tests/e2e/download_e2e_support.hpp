@@ -45,8 +45,13 @@ public:
         server.route("/next-script", [state = state_](const Request& request) {
             std::lock_guard lock(state->mutex);
             const std::size_t n = request.query ? std::stoul(request.query->substr(2)) : 0;
-            if (n >= state->scripts.size()) return Response{.status = 204, .content_type = "text/plain", .body = "", .headers = {}};
-            return Response{.status = 200, .content_type = "text/javascript", .body = state->scripts[n], .headers = {}};
+            if (n >= state->scripts.size())
+                return Response{
+                    .status = 204, .content_type = "text/plain", .body = "", .headers = {}};
+            return Response{.status = 200,
+                            .content_type = "text/javascript",
+                            .body = state->scripts[n],
+                            .headers = {}};
         });
     }
     void run(std::string script) {
@@ -66,20 +71,25 @@ private:
 // org.freedesktop.FileManager1 and records the items ShowItems is asked to show.
 class TestFileManager {
 public:
-    static std::unique_ptr<TestFileManager> start(const std::string& bus_address, std::string& why) {
+    static std::unique_ptr<TestFileManager> start(const std::string& bus_address,
+                                                  std::string& why) {
         std::unique_ptr<TestFileManager> made(new TestFileManager());
         std::promise<std::string> ready;
         auto started = ready.get_future();
-        made->thread_ = std::thread([self = made.get(), &bus_address, &ready] { self->serve(bus_address, ready); });
+        made->thread_ = std::thread(
+            [self = made.get(), &bus_address, &ready] { self->serve(bus_address, ready); });
         why = started.get();
         if (!why.empty()) return nullptr;
         return made;
     }
     ~TestFileManager() {
-        g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-        }, loop_);
+        g_main_context_invoke(
+            context_,
+            [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            loop_);
         thread_.join();
         g_main_loop_unref(loop_);
         g_main_context_unref(context_);
@@ -102,7 +112,8 @@ private:
             nullptr, nullptr, &error);
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
             "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
-            "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
+            "<arg type='as' direction='in'/><arg type='s' "
+            "direction='in'/></method></interface></node>",
             nullptr);
         static const GDBusInterfaceVTable vtable{&TestFileManager::on_call, nullptr, nullptr, {}};
         guint object = 0;
@@ -136,15 +147,17 @@ private:
         g_main_context_pop_thread_default(context_);
     }
 
-    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                        const gchar* method, GVariant* parameters,
+                        GDBusMethodInvocation* invocation, gpointer self) {
         auto* manager = static_cast<TestFileManager*>(self);
         if (g_strcmp0(method, "ShowItems") == 0) {
             gchar** uris = nullptr;
             const gchar* startup = nullptr;
             g_variant_get(parameters, "(^as&s)", &uris, &startup);
             std::lock_guard lock(manager->mutex_);
-            for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) manager->shown_.push_back(*uri);
+            for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri)
+                manager->shown_.push_back(*uri);
             g_strfreev(uris);
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -158,8 +171,11 @@ private:
 };
 
 inline Response attachment(std::string content_type, std::string filename, std::string body) {
-    return Response{.status = 200, .content_type = std::move(content_type), .body = std::move(body),
-                    .headers = {{"Content-Disposition", "attachment; filename=\"" + filename + "\""}}};
+    return Response{
+        .status = 200,
+        .content_type = std::move(content_type),
+        .body = std::move(body),
+        .headers = {{"Content-Disposition", "attachment; filename=\"" + filename + "\""}}};
 }
 
 // An agenda big enough to arrive in many pieces.
@@ -191,7 +207,8 @@ inline bool wait_for_contents(const fs::path& file, const std::string& expected)
 inline std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
     if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -206,20 +223,23 @@ struct DownloadingUser {
     Environment environment;
 
     static DownloadingUser make(World& world) {
-        DownloadingUser made{.user = TestUser::make(world), .downloads = {}, .recorded = {}, .environment = {}};
+        DownloadingUser made{
+            .user = TestUser::make(world), .downloads = {}, .recorded = {}, .environment = {}};
         const fs::path& home = made.user.home;
         made.downloads = home / "Téléchargements";
         made.recorded = home / "opened.txt";
-        std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
+        std::ofstream(home / ".config" / "user-dirs.dirs")
+            << "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
         const auto applications = made.user.data_home() / "applications";
         fs::create_directories(applications);
         const auto script = home / "test-opener.sh";
-        std::ofstream(script) << "#!/bin/sh\n{ for a in \"$@\"; do printf 'argument %s\\n' \"$a\"; done\n"
-                                 "printf 'XDG_CACHE_HOME %s\\n' \"${XDG_CACHE_HOME-unset}\"; } >> '"
-                              << made.recorded.string() << "'\n";
+        std::ofstream(script)
+            << "#!/bin/sh\n{ for a in \"$@\"; do printf 'argument %s\\n' \"$a\"; done\n"
+               "printf 'XDG_CACHE_HOME %s\\n' \"${XDG_CACHE_HOME-unset}\"; } >> '"
+            << made.recorded.string() << "'\n";
         std::ofstream(applications / "qel-test-opener.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Test calendar\nExec=/bin/sh " << script.string()
-            << " %f\nMimeType=text/calendar;inode/directory;\nNoDisplay=true\n";
+            << "[Desktop Entry]\nType=Application\nName=Test calendar\nExec=/bin/sh "
+            << script.string() << " %f\nMimeType=text/calendar;inode/directory;\nNoDisplay=true\n";
         std::ofstream(home / ".config" / "mimeapps.list")
             << "[Default Applications]\ntext/calendar=qel-test-opener.desktop\n"
                "inode/directory=qel-test-opener.desktop\n";

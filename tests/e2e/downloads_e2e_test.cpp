@@ -47,13 +47,15 @@ TEST(Downloads, AnAttachmentTwiceMakesTwoWholeFilesAndTheBarOpensOne) {
     EXPECT_THAT(*done, HasSubstr("Téléchargement terminé"));
 
     ASSERT_TRUE(a11y->press(pid, "push button", "Ouvrir", 20s, why)) << why;
-    for (int i = 0; i < 200 && contents(user.recorded).find("XDG_CACHE_HOME") == std::string::npos; ++i) {
+    for (int i = 0; i < 200 && contents(user.recorded).find("XDG_CACHE_HOME") == std::string::npos;
+         ++i) {
         std::this_thread::sleep_for(100ms);
     }
     const std::string opened = contents(user.recorded);
-    EXPECT_THAT(opened, ::testing::AnyOf(
-                            HasSubstr("argument " + (user.downloads / "agenda.ics").string() + "\n"),
-                            HasSubstr("argument " + (user.downloads / "agenda (1).ics").string() + "\n")));
+    EXPECT_THAT(opened,
+                ::testing::AnyOf(
+                    HasSubstr("argument " + (user.downloads / "agenda.ics").string() + "\n"),
+                    HasSubstr("argument " + (user.downloads / "agenda (1).ics").string() + "\n")));
     // The user's own cache folder, not the one qel keeps its web processes to.
     EXPECT_THAT(opened, HasSubstr("XDG_CACHE_HOME " + user.user.cache_home().string() + "\n"));
     // The page stayed where it was.
@@ -70,10 +72,12 @@ TEST(Downloads, NothingOfTheUsersIsWrittenOverAndEveryKindLandsInTheFolder) {
         return attachment("text/calendar", "agenda.ics", agenda);
     });
     world->server().route("/archive.zip", [&zip](const Request&) {
-        return Response{.status = 200, .content_type = "application/zip", .body = zip, .headers = {}};
+        return Response{
+            .status = 200, .content_type = "application/zip", .body = zip, .headers = {}};
     });
     world->server().route("/escape", [](const Request&) {
-        return attachment("text/calendar", "../../escape.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        return attachment("text/calendar", "../../escape.ics",
+                          "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     });
     // A name longer than a file system takes.
     world->server().route("/long", [](const Request&) {
@@ -96,14 +100,18 @@ TEST(Downloads, NothingOfTheUsersIsWrittenOverAndEveryKindLandsInTheFolder) {
 
     // The same in a frame of the page.
     world->server().route("/framed.zip", [&zip](const Request&) {
-        return Response{.status = 200, .content_type = "application/zip", .body = zip, .headers = {}};
+        return Response{
+            .status = 200, .content_type = "application/zip", .body = zip, .headers = {}};
     });
-    page.run("const frame = document.createElement('iframe'); frame.src = '/framed.zip'; document.body.append(frame);");
+    page.run(
+        "const frame = document.createElement('iframe'); frame.src = '/framed.zip'; "
+        "document.body.append(frame);");
     ASSERT_TRUE(wait_for_contents(user.downloads / "framed.zip", zip)) << qel.stderr_text();
 
     // Names that reach out of the folder stay in it.
     page.run("location.href = '/escape';");
-    ASSERT_TRUE(wait_for_contents(user.downloads / "escape.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"))
+    ASSERT_TRUE(
+        wait_for_contents(user.downloads / "escape.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"))
         << qel.stderr_text() << ::testing::PrintToString(names_in(user.downloads));
     page.run("location.href = '/long';");
     const std::string cut_name = std::string(240, 'l') + ".ics";
@@ -114,13 +122,15 @@ a.href = URL.createObjectURL(new Blob(['made in the page'], {type: 'text/plain'}
 a.download = '../../../.notes.txt';
 document.body.append(a);
 a.click();)");
-    ASSERT_TRUE(wait_for_contents(user.downloads / "notes.txt", "made in the page")) << qel.stderr_text();
+    ASSERT_TRUE(wait_for_contents(user.downloads / "notes.txt", "made in the page"))
+        << qel.stderr_text();
     page.run(R"(const a = document.createElement('a');
 a.href = 'data:text/plain;charset=utf-8,written%20as%20data';
 a.download = 'data.txt';
 document.body.append(a);
 a.click();)");
-    ASSERT_TRUE(wait_for_contents(user.downloads / "data.txt", "written as data")) << qel.stderr_text();
+    ASSERT_TRUE(wait_for_contents(user.downloads / "data.txt", "written as data"))
+        << qel.stderr_text();
 
     EXPECT_THAT(names_in(user.downloads),
                 ::testing::ElementsAre("agenda (1).ics", "agenda.ics", "archive.zip", "data.txt",
@@ -137,7 +147,8 @@ TEST(Downloads, ADownloadCutOffByTheServerOrRefusedLeavesNothingUnderItsName) {
     world->server().route("/app", serve_html(kAppPage));
     // The connection closes a eighth of the way through.
     world->server().route("/cut.bin", [](const Request&) {
-        Response response = attachment("application/octet-stream", "cut.bin", std::string(512 * 1024, 'c'));
+        Response response =
+            attachment("application/octet-stream", "cut.bin", std::string(512 * 1024, 'c'));
         response.cut_after = 64 * 1024;
         return response;
     });
@@ -188,7 +199,8 @@ TEST(Downloads, TheBarShowsTheFileInTheFileManagerOrElseOpensItsFolder) {
     RunningQel qel(user.user, user.environment);
     ASSERT_TRUE(world->server().wait_for_report("ready", 60s)) << qel.stderr_text();
     page.run("location.href = '/agenda.ics';");
-    ASSERT_TRUE(wait_for_contents(user.downloads / "agenda.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+    ASSERT_TRUE(
+        wait_for_contents(user.downloads / "agenda.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
     std::string why;
     Accessibility* a11y = Accessibility::get(*world, why);
     ASSERT_NE(a11y, nullptr) << why;
@@ -196,7 +208,8 @@ TEST(Downloads, TheBarShowsTheFileInTheFileManagerOrElseOpensItsFolder) {
 
     // No file manager on the bus: the folder goes to its default application.
     ASSERT_TRUE(a11y->press(pid, "push button", "Afficher dans le dossier", 30s, why)) << why;
-    for (int i = 0; i < 200 && contents(user.recorded).find("XDG_CACHE_HOME") == std::string::npos; ++i) {
+    for (int i = 0; i < 200 && contents(user.recorded).find("XDG_CACHE_HOME") == std::string::npos;
+         ++i) {
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(contents(user.recorded), "argument " + user.downloads.string() + "\nXDG_CACHE_HOME " +
@@ -224,7 +237,8 @@ TEST(Downloads, ADownloadFolderThatCannotBeMadeFailsTheDownloadSayingSo) {
     const auto user = DownloadingUser::make(*world);
     // The folder named for downloads lies under a file.
     std::ofstream(user.user.home / "not-a-folder") << "a file";
-    std::ofstream(user.user.home / ".config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/not-a-folder/Downloads\"\n";
+    std::ofstream(user.user.home / ".config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"$HOME/not-a-folder/Downloads\"\n";
     RunningQel qel(user.user, user.environment);
     ASSERT_TRUE(world->server().wait_for_report("ready", 60s)) << qel.stderr_text();
 
@@ -237,7 +251,8 @@ TEST(Downloads, ADownloadFolderThatCannotBeMadeFailsTheDownloadSayingSo) {
     ASSERT_TRUE(failed) << describe(a11y->widgets(pid));
     EXPECT_THAT(*failed, HasSubstr("Échec du téléchargement"));
     EXPECT_EQ(qel.stderr_text(),
-              "download of \"agenda.ics\" failed, the file cannot be written (cannot create the folder \"" +
+              "download of \"agenda.ics\" failed, the file cannot be written (cannot create the "
+              "folder \"" +
                   (user.user.home / "not-a-folder" / "Downloads").string() +
                   "\": Not a directory (os error 20)); nothing is kept under its name\n");
     // Nowhere else either.

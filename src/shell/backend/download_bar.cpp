@@ -32,15 +32,17 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
         GError* raw = nullptr;
         if (!g_app_info_launch_default_for_uri_finish(result, &raw)) {
             const GErrorPtr error(raw);
-            std::fprintf(stderr, "download \"%s\": %s could not be started: %s\n", launch->file.c_str(),
-                         launch->what.c_str(), error ? error->message : "unknown error");
+            std::fprintf(stderr, "download \"%s\": %s could not be started: %s\n",
+                         launch->file.c_str(), launch->what.c_str(),
+                         error ? error->message : "unknown error");
         }
     });
 }
 
 void launch_default_for(const std::string& uri, std::unique_ptr<Launch> launch) {
     GAppLaunchContext* context = launch->context.get();
-    g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, &on_launched, launch.release());
+    g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, &on_launched,
+                                            launch.release());
 }
 
 std::string folder_of(const std::string& file) {
@@ -81,8 +83,8 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
         const char* uris[] = {uri.c_str(), nullptr};
         g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                "org.freedesktop.FileManager1", "ShowItems",
-                               g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                               nullptr, &on_shown_in_file_manager, launch.release());
+                               g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                               -1, nullptr, &on_shown_in_file_manager, launch.release());
     });
 }
 
@@ -95,7 +97,9 @@ void on_response(GtkInfoBar* bar, int response, gpointer) {
         const auto* file = static_cast<const char*>(g_object_get_data(G_OBJECT(bar), kFileKey));
         if (file == nullptr) return;
         auto launch = std::make_unique<Launch>(
-            Launch{.file = file, .what = "", .context = user_launch_context(gtk_widget_get_display(GTK_WIDGET(bar)))});
+            Launch{.file = file,
+                   .what = "",
+                   .context = user_launch_context(gtk_widget_get_display(GTK_WIDGET(bar)))});
         if (response == kOpen) {
             launch->what = "the file's default application";
             const std::string uri = uri_of(file);
@@ -144,7 +148,8 @@ void DownloadBar::finished(const std::string& text, const std::filesystem::path&
     GtkInfoBar* bar = bar_.get();
     g_object_set_data_full(G_OBJECT(bar), kFileKey, g_strdup(file.c_str()), &g_free);
     // Plain labels: Alt with a letter stays the page's.
-    for (const auto& [label, response] : {std::pair{"Ouvrir", kOpen}, std::pair{"Afficher dans le dossier", kShowInFolder}}) {
+    for (const auto& [label, response] :
+         {std::pair{"Ouvrir", kOpen}, std::pair{"Afficher dans le dossier", kShowInFolder}}) {
         GtkWidget* button = gtk_button_new_with_label(label);
         gtk_info_bar_add_action_widget(bar, button, response);
         gtk_widget_show(button);

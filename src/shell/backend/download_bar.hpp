@@ -21,7 +21,8 @@ class DownloadBar {
 public:
     // A bar in the strip of `webview`'s window saying `text`; nullptr when `webview` is null or
     // in no window of the shell.
-    [[nodiscard]] static std::unique_ptr<DownloadBar> show(WebKitWebView* webview, const std::string& text);
+    [[nodiscard]] static std::unique_ptr<DownloadBar> show(WebKitWebView* webview,
+                                                           const std::string& text);
 
     // `fraction` of the file received, or negative when its size is not known.
     void progress(const std::string& text, double fraction);

@@ -13,20 +13,22 @@ bool is_attachment(WebKitURIResponse* response) {
     if (headers == nullptr) return false;
     char* disposition = nullptr;
     GHashTable* parameters = nullptr;
-    if (!soup_message_headers_get_content_disposition(headers, &disposition, &parameters)) return false;
+    if (!soup_message_headers_get_content_disposition(headers, &disposition, &parameters))
+        return false;
     const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
     g_free(disposition);
     if (parameters != nullptr) g_hash_table_destroy(parameters);
     return attachment;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     gboolean handled = FALSE;
     runtime::guard_callback([&] {
         auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+        WebKitURIResponse* response =
+            webkit_response_policy_decision_get_response(response_decision);
         if (is_attachment(response) ||
             !webkit_response_policy_decision_is_mime_type_supported(response_decision)) {
             webkit_policy_decision_download(decision);

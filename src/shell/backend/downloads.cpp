@@ -21,13 +21,13 @@ using downloads::DownloadFailure;
 // One download, from its start to its end; kept on the WebKitDownload, which WebKit holds until
 // the download has finished.
 struct Tracked {
-    WebKitWebView* webview = nullptr;     // where it came from (weak: see on_started)
-    std::string name;                     // the name it is saved (or was to be saved) under
+    WebKitWebView* webview = nullptr;           // where it came from (weak: see on_started)
+    std::string name;                           // the name it is saved (or was to be saved) under
     std::optional<std::filesystem::path> path;  // the reserved file
     std::optional<DownloadFailure> failure;
-    std::string reason;                   // the engine's or the system's words for the failure
+    std::string reason;  // the engine's or the system's words for the failure
     std::unique_ptr<DownloadBar> bar;
-    std::string shown;                    // the bar's text, to skip redraws that change nothing
+    std::string shown;  // the bar's text, to skip redraws that change nothing
 };
 
 constexpr const char* kTrackedKey = "qel-download";
@@ -44,7 +44,8 @@ std::filesystem::path download_folder() {
 
 std::optional<std::uint64_t> expected_size(WebKitDownload* download) {
     WebKitURIResponse* response = webkit_download_get_response(download);
-    const guint64 length = response == nullptr ? 0 : webkit_uri_response_get_content_length(response);
+    const guint64 length =
+        response == nullptr ? 0 : webkit_uri_response_get_content_length(response);
     if (length == 0) return std::nullopt;
     return length;
 }
@@ -52,13 +53,15 @@ std::optional<std::uint64_t> expected_size(WebKitDownload* download) {
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
     runtime::guard_callback([&] {
         Tracked& tracked = tracked_of(download);
-        const std::string safe = downloads::safe_download_name(suggested == nullptr ? "" : suggested);
+        const std::string safe =
+            downloads::safe_download_name(suggested == nullptr ? "" : suggested);
         tracked.name = safe;
         auto reserved = downloads::reserve_download_path(download_folder(), safe);
         if (!reserved.ok()) {
             tracked.failure = DownloadFailure::Destination;
             tracked.reason = reserved.error().text;
-            tracked.bar = DownloadBar::show(tracked.webview, downloads::progress_text(safe, 0, std::nullopt));
+            tracked.bar =
+                DownloadBar::show(tracked.webview, downloads::progress_text(safe, 0, std::nullopt));
             webkit_download_cancel(download);
             return;
         }
@@ -114,20 +117,25 @@ void on_finished(WebKitDownload* download, gpointer) {
         if (tracked.failure) {
             if (tracked.path) downloads::release_reservation(*tracked.path);
             const std::string file = tracked.path ? tracked.path->string() : tracked.name;
-            std::fprintf(stderr, "%s\n",
-                         downloads::failure_log_line(file, *tracked.failure, tracked.reason).c_str());
-            if (tracked.bar) tracked.bar->failed(downloads::failed_text(tracked.name, *tracked.failure));
+            std::fprintf(
+                stderr, "%s\n",
+                downloads::failure_log_line(file, *tracked.failure, tracked.reason).c_str());
+            if (tracked.bar)
+                tracked.bar->failed(downloads::failed_text(tracked.name, *tracked.failure));
             return;
         }
         if (tracked.bar && tracked.path) {
             tracked.bar->finished(
-                downloads::finished_text(tracked.name, webkit_download_get_received_data_length(download)),
+                downloads::finished_text(tracked.name,
+                                         webkit_download_get_received_data_length(download)),
                 *tracked.path);
         }
     });
 }
 
-void forget_webview(gpointer tracked, GObject*) { static_cast<Tracked*>(tracked)->webview = nullptr; }
+void forget_webview(gpointer tracked, GObject*) {
+    static_cast<Tracked*>(tracked)->webview = nullptr;
+}
 
 void free_tracked(gpointer data) {
     auto* tracked = static_cast<Tracked*>(data);
@@ -146,7 +154,8 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
             tracked->webview = webview;
             g_object_weak_ref(G_OBJECT(webview), &forget_webview, tracked);
         }
-        g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), nullptr);
+        g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination),
+                         nullptr);
         g_signal_connect(download, "received-data", G_CALLBACK(&on_received_data), nullptr);
         g_signal_connect(download, "failed", G_CALLBACK(&on_failed), nullptr);
         g_signal_connect(download, "finished", G_CALLBACK(&on_finished), nullptr);

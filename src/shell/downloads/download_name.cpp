@@ -13,7 +13,8 @@ constexpr std::size_t kLongestExtension = 32;
 
 // The length of the UTF-8 sequence starting at `text[at]` when it is a valid one (shortest form,
 // no surrogate, at most U+10FFFF), with its code point; nullopt otherwise.
-std::optional<std::pair<std::size_t, char32_t>> utf8_sequence(std::string_view text, std::size_t at) {
+std::optional<std::pair<std::size_t, char32_t>> utf8_sequence(std::string_view text,
+                                                              std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
     const std::uint8_t lead = byte(0);
     std::size_t length = 0;
@@ -43,7 +44,9 @@ std::optional<std::pair<std::size_t, char32_t>> utf8_sequence(std::string_view t
     return std::pair<std::size_t, char32_t>{length, point};
 }
 
-bool is_control(char32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
+bool is_control(char32_t point) {
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F);
+}
 
 // The longest prefix of valid UTF-8 `text` within `limit` bytes, never ending inside a character.
 std::string_view cut_to(std::string_view text, std::size_t limit) {
@@ -57,7 +60,8 @@ std::string_view cut_to(std::string_view text, std::size_t limit) {
 // short tail after it.
 std::size_t extension_start(std::string_view name) {
     const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::string_view::npos;
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
+        return std::string_view::npos;
     if (name.size() - dot > kLongestExtension) return std::string_view::npos;
     return dot;
 }
@@ -99,7 +103,8 @@ std::string safe_download_name(std::string_view suggested) {
     if (clean.size() <= kLongestName) return clean;
     const auto extension = extension_start(clean);
     if (extension == std::string::npos) return std::string(cut_to(clean, kLongestName));
-    return fitted(std::string_view(clean).substr(0, extension), std::string_view(clean).substr(extension));
+    return fitted(std::string_view(clean).substr(0, extension),
+                  std::string_view(clean).substr(extension));
 }
 
 std::string numbered_download_name(std::string_view safe_name, unsigned attempt) {

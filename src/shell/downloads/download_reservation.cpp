@@ -35,14 +35,16 @@ Result<std::filesystem::path, ReservationError> reserve_download_path(
         const auto path = folder / numbered_download_name(safe_name, attempt);
         const auto partial = path.string() + std::string(kPartialSuffix);
         if (exists(partial)) continue;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             ::close(fd);
             return path;
         }
         if (errno == EEXIST) continue;
         const auto error = runtime::SystemError::last();
-        return Failure{ReservationError{"cannot create \"" + path.string() + "\": " + error.text()}};
+        return Failure{
+            ReservationError{"cannot create \"" + path.string() + "\": " + error.text()}};
     }
     return Failure{ReservationError{"no free name for \"" + std::string(safe_name) + "\" in \"" +
                                     folder.string() + "\""}};

@@ -4,10 +4,10 @@
 // file already there is ever written over or deleted. The name is created exclusively (O_EXCL):
 // the first of "agenda.ics", "agenda (1).ics", "agenda (2).ics", ... that does not exist, whose
 // partial file "<name>.wkdownload" does not exist either (the engine writes over a partial file
-// already there, and keeps a "~" backup of it). The engine is then let write over this empty file of ours
-// (its allow-overwrite on): it writes the partial file and moves it in place when done. The
-// engine's own exclusive mode is not used because its clean-up after a failure deletes whatever
-// is under the final name, which may be the user's own file.
+// already there, and keeps a "~" backup of it). The engine is then let write over this empty
+// file of ours (its allow-overwrite on): it writes the partial file and moves it in place when
+// done. The engine's own exclusive mode is not used because its clean-up after a failure deletes
+// whatever is under the final name, which may be the user's own file.
 
 #include <filesystem>
 #include <string>
@@ -18,7 +18,8 @@
 namespace shell::downloads {
 
 struct ReservationError {
-    std::string text;  // for people: "cannot create the folder \"...\": Permission denied (os error 13)"
+    // For people: "cannot create the folder \"...\": Permission denied (os error 13)".
+    std::string text;
 };
 
 // Creates `folder` (with its parents) when it does not exist, then reserves the first free name

@@ -35,8 +35,8 @@ std::string progress_text(std::string_view name, std::uint64_t received,
     std::string text = "Téléchargement de " + quoted(name) + std::string(kNoBreak) + ": ";
     if (expected && *expected > 0 && received <= *expected) {
         const std::uint64_t percent = received * 100 / *expected;
-        return text + std::to_string(percent) + std::string(kNoBreak) + "% (" + size_text(received) +
-               " sur " + size_text(*expected) + ")";
+        return text + std::to_string(percent) + std::string(kNoBreak) + "% (" +
+               size_text(received) + " sur " + size_text(*expected) + ")";
     }
     return text + size_text(received) + " reçus";
 }
@@ -47,7 +47,8 @@ std::string finished_text(std::string_view name, std::uint64_t size) {
 }
 
 std::string failed_text(std::string_view name, DownloadFailure failure) {
-    const std::string head = "Échec du téléchargement de " + quoted(name) + std::string(kNoBreak) + ": ";
+    const std::string head =
+        "Échec du téléchargement de " + quoted(name) + std::string(kNoBreak) + ": ";
     switch (failure) {
         case DownloadFailure::Network:
             return head + "le fichier n'a pas été reçu en entier.";
@@ -59,12 +60,14 @@ std::string failed_text(std::string_view name, DownloadFailure failure) {
     return "Téléchargement annulé" + std::string(kNoBreak) + ": " + quoted(name);
 }
 
-std::string failure_log_line(std::string_view file, DownloadFailure failure, std::string_view reason) {
+std::string failure_log_line(std::string_view file, DownloadFailure failure,
+                             std::string_view reason) {
     const std::string what = "download of \"" + std::string(file) + "\" ";
     const std::string kept = "; nothing is kept under its name";
     switch (failure) {
         case DownloadFailure::Network:
-            return what + "failed, the response did not arrive whole (" + std::string(reason) + ")" + kept;
+            return what + "failed, the response did not arrive whole (" + std::string(reason) +
+                   ")" + kept;
         case DownloadFailure::Destination:
             return what + "failed, the file cannot be written (" + std::string(reason) + ")" + kept;
         case DownloadFailure::Cancelled:

@@ -43,10 +43,10 @@ TEST(SafeDownloadName, KeepsOnlyAHarmlessLastComponent) {
         {"bell\x07\x1b[31m.txt", "bell__[31m.txt"},
         {"del\x7f.txt", "del_.txt"},
         {"c1\xc2\x85.txt", "c1_.txt"},           // U+0085, a control character too
-        {"bad\xff\xfe.txt", "bad__.txt"},         // not UTF-8
-        {"over\xc0\xaf.txt", "over__.txt"},       // an overlong "/" stays no separator
+        {"bad\xff\xfe.txt", "bad__.txt"},        // not UTF-8
+        {"over\xc0\xaf.txt", "over__.txt"},      // an overlong "/" stays no separator
         {"réunion été.ics", "réunion été.ics"},  // UTF-8 kept
-        {"README", "README"},                     // no extension
+        {"README", "README"},                    // no extension
     };
     for (const Row& row : rows) {
         EXPECT_EQ(safe_download_name(row.suggested), row.saved) << row.suggested;

@@ -17,9 +17,8 @@ TEST(DownloadTexts, SizesInFrenchDecimalUnits) {
         const char* text;
     };
     const Row rows[] = {
-        {0, "0 octet"},          {1, "1 octet"},         {999, "999 octets"},
-        {1000, "1,0 ko"},        {12345, "12,3 ko"},     {999999, "999,9 ko"},
-        {4500000, "4,5 Mo"},     {1200000000, "1,2 Go"},
+        {0, "0 octet"},     {1, "1 octet"},       {999, "999 octets"}, {1000, "1,0 ko"},
+        {12345, "12,3 ko"}, {999999, "999,9 ko"}, {4500000, "4,5 Mo"}, {1200000000, "1,2 Go"},
     };
     for (const Row& row : rows) EXPECT_EQ(plain(size_text(row.bytes)), row.text) << row.bytes;
 }
@@ -33,7 +32,8 @@ TEST(DownloadTexts, ProgressNamesTheFileWithItsShareOrWhatCameSoFar) {
     EXPECT_EQ(plain(progress_text("a.zip", 3000, std::nullopt)),
               "Téléchargement de « a.zip » : 3,0 ko reçus");
     EXPECT_EQ(plain(progress_text("a.zip", 3000, 0)), "Téléchargement de « a.zip » : 3,0 ko reçus");
-    EXPECT_EQ(plain(progress_text("a.zip", 3000, 2000)), "Téléchargement de « a.zip » : 3,0 ko reçus");
+    EXPECT_EQ(plain(progress_text("a.zip", 3000, 2000)),
+              "Téléchargement de « a.zip » : 3,0 ko reçus");
 }
 
 TEST(DownloadTexts, OutcomesSayWhatBecameOfTheFile) {
