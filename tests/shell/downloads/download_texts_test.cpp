@@ -6,9 +6,17 @@ namespace shell::downloads {
 namespace {
 
 // The bar's texts with their no-break spaces written as plain ones, for reading.
-std::string plain(std::string text) {
-    for (std::size_t at; (at = text.find("\u00A0")) != std::string::npos;) text.replace(at, 2, " ");
-    return text;
+std::string plain(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.substr(at).starts_with("\u00A0")) {
+            out += ' ';
+            at += 2;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
 }
 
 TEST(DownloadTexts, SizesInFrenchDecimalUnits) {
