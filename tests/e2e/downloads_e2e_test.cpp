@@ -259,5 +259,42 @@ TEST(Downloads, ADownloadFolderThatCannotBeMadeFailsTheDownloadSayingSo) {
     EXPECT_FALSE(fs::exists(user.user.home / "agenda.ics"));
 }
 
+TEST(Downloads, AWindowClosedMidDownloadLeavesNothingUnderItsName) {
+    QEL_E2E_WORLD_OR_SKIP(world);
+    world->server().reset();
+    world->server().route("/app", serve_html(kAppPage));
+    // A part of the body, then nothing more until the connection ends.
+    world->server().route("/endless.bin", [](const Request&) {
+        Response response =
+            attachment("application/octet-stream", "endless.bin", std::string(1024 * 1024, 'e'));
+        response.cut_after = 64 * 1024;
+        response.hold_open = true;
+        return response;
+    });
+    PageScripts page(world->server());
+    const auto user = DownloadingUser::make(*world);
+    RunningQel qel(user.user, user.environment);
+    ASSERT_TRUE(world->server().wait_for_report("ready", 60s)) << qel.stderr_text();
+    std::string why;
+    Accessibility* a11y = Accessibility::get(*world, why);
+    ASSERT_NE(a11y, nullptr) << why;
+    const pid_t pid = qel.process().pid();
+    const auto window = world->display().wait_for_window(pid, 20s);
+    ASSERT_TRUE(window);
+
+    page.run("location.href = '/endless.bin';");
+    const auto running = a11y->wait_for(pid, "label", "endless.bin", 30s);
+    ASSERT_TRUE(running) << describe(a11y->widgets(pid));
+    EXPECT_THAT(*running, HasSubstr("Téléchargement de"));
+    EXPECT_TRUE(fs::exists(user.downloads / "endless.bin"));  // its name is reserved meanwhile
+
+    world->display().request_close(window->id);
+    const auto ended = qel.process().wait_for_exit(30s);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->code, 0) << ended->describe();
+    EXPECT_FALSE(fs::exists(user.downloads / "endless.bin"))
+        << ::testing::PrintToString(names_in(user.downloads));
+}
+
 }  // namespace
 }  // namespace qel::e2e::window

@@ -1,9 +1,11 @@
 #include "shell/backend/downloads.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "shell/backend/download_bar.hpp"
@@ -31,6 +33,18 @@ struct Tracked {
 };
 
 constexpr const char* kTrackedKey = "qel-download";
+
+// The reservations of the downloads still running (on the main thread only). The program may end
+// before they do (its window closed mid-download): the empty files are removed on its way out,
+// so that nothing is left under their names.
+std::set<std::filesystem::path>& running_reservations() {
+    static std::set<std::filesystem::path> running;
+    return running;
+}
+
+void release_running_reservations() {
+    for (const auto& path : running_reservations()) downloads::release_reservation(path);
+}
 
 Tracked& tracked_of(WebKitDownload* download) {
     return *static_cast<Tracked*>(g_object_get_data(G_OBJECT(download), kTrackedKey));
@@ -66,6 +80,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
             return;
         }
         tracked.path = std::move(reserved).value();
+        running_reservations().insert(*tracked.path);
         tracked.name = tracked.path->filename().string();
         // The reserved file is ours and empty: the engine writes over it, never over anything else.
         webkit_download_set_allow_overwrite(download, TRUE);
@@ -114,6 +129,7 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
 void on_finished(WebKitDownload* download, gpointer) {
     runtime::guard_callback([&] {
         Tracked& tracked = tracked_of(download);
+        if (tracked.path) running_reservations().erase(*tracked.path);
         if (tracked.failure) {
             if (tracked.path) downloads::release_reservation(*tracked.path);
             const std::string file = tracked.path ? tracked.path->string() : tracked.name;
@@ -165,6 +181,10 @@ void on_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
 }  // namespace
 
 void attach_downloads(WebKitWebContext* context) {
+    // The set first: it is then destroyed after the handler has run.
+    static const bool releases_at_exit =
+        (running_reservations(), std::atexit(&release_running_reservations) == 0);
+    (void)releases_at_exit;
     g_signal_connect(context, "download-started", G_CALLBACK(&on_started), nullptr);
 }
 

@@ -171,7 +171,8 @@ struct WebServer::Impl {
     }
 
     // Announces the whole body, sends its first `cut_after` bytes as one chunk and, once that is
-    // written, shuts the connection's sending side: the client sees the body end early.
+    // written, shuts the connection's sending side: the client sees the body end early (or, with
+    // `hold_open`, waits for the rest for ever).
     static void cut_off(SoupServerMessage* message, const Response& response) {
         SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
         soup_message_headers_set_content_type(headers, response.content_type.c_str(), nullptr);
@@ -179,6 +180,7 @@ struct WebServer::Impl {
         const std::size_t sent = std::min(*response.cut_after, response.body.size());
         soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY,
                                  response.body.data(), sent);
+        if (response.hold_open) return;
         g_signal_connect(message, "wrote-chunk", G_CALLBACK(+[](SoupServerMessage* written, gpointer) {
                              if (GSocket* socket = soup_server_message_get_socket(written)) {
                                  g_socket_shutdown(socket, FALSE, TRUE, nullptr);

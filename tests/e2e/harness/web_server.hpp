@@ -35,8 +35,10 @@ struct Response {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     // When set (above 0): the whole body's length is announced, this many bytes of it are sent,
-    // then the connection is closed under the response.
+    // then the connection is closed under the response, or left open with nothing more sent when
+    // `hold_open` is set.
     std::optional<std::size_t> cut_after = std::nullopt;
+    bool hold_open = false;
 };
 
 using Handler = std::function<Response(const Request&)>;
