@@ -84,7 +84,17 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         tracked.name = tracked.path->filename().string();
         // The reserved file is ours and empty: the engine writes over it, never over anything else.
         webkit_download_set_allow_overwrite(download, TRUE);
-        const GCharPtr uri(g_filename_to_uri(tracked.path->c_str(), nullptr, nullptr));
+        GError* raw = nullptr;
+        const GCharPtr uri(g_filename_to_uri(tracked.path->c_str(), nullptr, &raw));
+        if (!uri) {  // a relative folder (a relative HOME): no file:// address for it
+            const GErrorPtr error(raw);
+            tracked.failure = DownloadFailure::Destination;
+            tracked.reason = error ? error->message : "no file address";
+            tracked.bar = DownloadBar::show(tracked.webview,
+                                            downloads::progress_text(tracked.name, 0, std::nullopt));
+            webkit_download_cancel(download);
+            return;
+        }
         webkit_download_set_destination(download, uri.get());
         tracked.shown = downloads::progress_text(tracked.name, 0, expected_size(download));
         tracked.bar = DownloadBar::show(tracked.webview, tracked.shown);
