@@ -29,10 +29,11 @@ Handling handling_of(PermissionKind kind) {
         case PermissionKind::Geolocation:
         case PermissionKind::ClipboardRead:
         case PermissionKind::StorageAccess:
-        case PermissionKind::MediaKeySystem:
-        case PermissionKind::Other: return Handling::Ask;
-        // A screen shown to a site once is not a screen shown to it for good.
-        case PermissionKind::ScreenCapture: return Handling::AskNeverRemember;
+        case PermissionKind::MediaKeySystem: return Handling::Ask;
+        // A screen shown to a site once is not a screen shown to it for good; and kinds the
+        // shell cannot tell apart must not share one remembered answer.
+        case PermissionKind::ScreenCapture:
+        case PermissionKind::Other: return Handling::AskNeverRemember;
         // The webview's media stream is off: no camera or microphone reaches a page, and so no
         // device has a name to give.
         case PermissionKind::Camera:

@@ -20,7 +20,7 @@ enum class PermissionKind {
     Microphone,
     DeviceInfo,      // the names of the media devices
     PointerLock,
-    Other,           // a kind the shell does not know yet
+    Other,           // a kind the shell does not know yet (asked, never remembered)
 };
 
 enum class Handling {

@@ -141,12 +141,17 @@ TEST_F(PermissionRequestsTest, KindsThatAreNeverPutToTheUser) {
     EXPECT_EQ(requests_.shown(), std::nullopt);
 }
 
-TEST_F(PermissionRequestsTest, AScreenCaptureAnswerHoldsForThatRequestOnly) {
+// A screen capture, and a kind the shell cannot name (two such kinds would share one answer).
+TEST_F(PermissionRequestsTest, SomeAnswersHoldForThatRequestOnly) {
     requests_.document_committed("https://norvela.com/app");
-    requests_.asked(1, asked(PermissionKind::ScreenCapture));
-    EXPECT_THAT(requests_.answered(Answer::Allow).allow, ElementsAre(1));
-    EXPECT_TRUE(requests_.asked(2, asked(PermissionKind::ScreenCapture)).show);
-    EXPECT_THAT(store_.origins(PermissionKind::ScreenCapture, Decision::Allowed), IsEmpty());
+    for (const auto kind : {PermissionKind::ScreenCapture, PermissionKind::Other}) {
+        requests_.asked(1, asked(kind));
+        EXPECT_THAT(requests_.answered(Answer::Allow).allow, ElementsAre(1));
+        EXPECT_TRUE(requests_.asked(2, asked(kind)).show);
+        EXPECT_THAT(requests_.answered(Answer::Refuse).refuse, ElementsAre(2));
+        EXPECT_THAT(store_.origins(kind, Decision::Allowed), IsEmpty());
+        EXPECT_THAT(store_.origins(kind, Decision::Refused), IsEmpty());
+    }
 }
 
 TEST(PermissionRequests, AnAnswerThatCannotBeWrittenIsLoggedAndStillGiven) {
