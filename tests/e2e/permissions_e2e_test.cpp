@@ -18,8 +18,6 @@ namespace qel::e2e::window {
 namespace {
 
 using ::testing::Contains;
-using ::testing::HasSubstr;
-using ::testing::Not;
 
 // Reports what it is allowed and shows a notification when it may; a click on the page (WebKit
 // asks only from a user's gesture) asks when nobody has answered yet.
