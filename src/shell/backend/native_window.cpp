@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "shell/backend/desktop_notifications.hpp"
 #include "shell/backend/download_policy.hpp"
 #include "shell/backend/new_window_handoff.hpp"
+#include "shell/backend/permission_bar.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
 #include "shell/backend/window_bars.hpp"
 #include "shell/runtime/callback_guard.hpp"
@@ -123,6 +125,8 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
     if (request.prepare) request.prepare(made->webview_.get(), content.get(), spec);
     attach_new_window_handoff(made->webview_.get(), spec.label);
     attach_download_policy(made->webview_.get());
+    attach_permission_requests(made->webview_.get());
+    attach_desktop_notifications(made->webview_.get());
     made->recovery_ = std::make_unique<WindowRecovery>(made->webview_.get(), spec.label,
                                                        request.address);
 

@@ -7,6 +7,7 @@
 
 #include "shell/backend/downloads.hpp"
 #include "shell/backend/local_protocol.hpp"
+#include "shell/backend/permission_store_glue.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
 #include "shell/runtime/system_error.hpp"
 
@@ -63,6 +64,11 @@ Result<std::shared_ptr<WebContext>, WindowError> WebContext::create(const WebCon
             webkit_website_data_manager_get_cookie_manager(made->data_manager_.get()),
             cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
+    // The remembered permission answers, before any web process starts (an incognito context
+    // keeps them for the run only).
+    attach_permission_store(made->context_.get(), options.ephemeral == Ephemeral::No
+                                                      ? options.folders.data
+                                                      : std::nullopt);
     register_local_protocol(made->context_.get(), std::move(lookup));
     register_shell_page_protocol(made->context_.get());
     attach_downloads(made->context_.get());

@@ -3,6 +3,7 @@
 #include <source_location>
 #include <variant>
 
+#include "shell/backend/desktop_notifications.hpp"
 #include "shell/builder/webview_folders.hpp"
 #include "shell/paths/app_directories.hpp"
 #include "shell/runtime/fatal.hpp"
@@ -81,6 +82,8 @@ std::optional<int> RunningShell::run() {
 
 Status<backend::WindowError> RunningShell::set_up() {
     if (application_.window_icon) backend::set_default_window_icon(*application_.window_icon);
+    // The name the desktop shows on the page's notifications.
+    if (application_.settings.product_name) backend::name_application(*application_.settings.product_name);
     for (const settings::WindowSpec& spec : application_.settings.app.windows) {
         if (!spec.create) continue;
         if (auto opened = open_window(spec); !opened.ok()) return opened;
