@@ -46,6 +46,17 @@ Result<std::unique_ptr<EventLoop>, EventLoopError> EventLoop::create(std::string
     }
     const std::string id(application_id);
     g_set_prgname(id.c_str());
+    // The session bus connection is made on GDBus's own thread while GTK opens the display; the
+    // registration afterwards takes it over. (A missing bus is the registration's to find.)
+    g_bus_get(
+        G_BUS_TYPE_SESSION, nullptr,
+        +[](GObject*, GAsyncResult* result, gpointer) {
+            GError* ignored = nullptr;
+            GDBusConnection* bus = g_bus_get_finish(result, &ignored);
+            if (bus != nullptr) g_object_unref(bus);
+            if (ignored != nullptr) g_error_free(ignored);
+        },
+        nullptr);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const char* x11 = std::getenv("DISPLAY");
