@@ -11,6 +11,8 @@
 //   startup_race [runs] sandbox-cost    qel against qel with WebKit's sandbox turned off
 //   startup_race [runs] env NAME=VALUE  qel against qel with one more environment variable (an
 //                                       engine setting measured as a lever)
+//   startup_race [runs] against PROGRAM qel against another build of qel (PROGRAM), as before and
+//                                       after a change
 //   startup_race 1 trace DIR            qel (with and without the sandbox) and the bare program
 //                                       under strace (DIR/<name>.strace, times since the epoch),
 //                                       for the critical path
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
     const bool sandbox_cost = argc > 2 && std::string(argv[2]) == "sandbox-cost";
     const bool trace = argc > 3 && std::string(argv[2]) == "trace";
     const bool variant = argc > 3 && std::string(argv[2]) == "env";
+    const bool against = argc > 3 && std::string(argv[2]) == "against";
     std::string why_not;
     qel::e2e::World* world = qel::e2e::World::get(why_not);
     if (world == nullptr) {
@@ -168,8 +171,9 @@ int main(int argc, char** argv) {
         add("qel, " + setting, QEL_BINARY, {},
             {{setting.substr(0, equals), equals == std::string::npos ? "" : setting.substr(equals + 1)}});
     }
-    if (!sandbox_cost && !variant) add("bare WebKitGTK", QEL_BARE_WEBVIEW, {page}, {});
-    if (!sandbox_cost && !trace && !variant) {
+    if (against) add("other qel", argv[3], {}, {});
+    if (!sandbox_cost && !variant && !against) add("bare WebKitGTK", QEL_BARE_WEBVIEW, {page}, {});
+    if (!sandbox_cost && !trace && !variant && !against) {
         if (::access(kChromium, X_OK) == 0) {
             // A throw-away profile in the race's scratch folder. Chromium is the peer under test:
             // it may skip the certificate check (qel and the bare program trust the test CA).

@@ -95,6 +95,9 @@ TEST_F(Installation, TheDesktopEntryStartsQelUnderItsIdentifier) {
     // a desktop matches the running window to its entry.
     EXPECT_EQ(keys["Icon"], "com.norvela.desktop");
     EXPECT_EQ(keys["StartupWMClass"], "com.norvela.desktop");
+    // The launcher hands each launch a startup-notification id, with which a second launch has
+    // the running window raised.
+    EXPECT_EQ(keys["StartupNotify"], "true");
     EXPECT_EQ(keys["Exec"], "qel");
     EXPECT_TRUE(fs::exists(installed("bin/" + keys["Exec"])));
 }

@@ -2,10 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "shell/runtime/callback_guard.hpp"
 #include "shell/runtime/thread_names.hpp"
+#include "shell/support/gobject_ptr.hpp"
 
 namespace shell::backend {
 
@@ -23,7 +25,14 @@ struct EventLoop::Impl {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     int exit_code = 0;
     std::function<void()> on_ready;
-    ~Impl() { g_main_loop_unref(loop); }
+    // Absent when the identifier is not a valid application id.
+    GObjectPtr<GtkApplication> application;
+    bool registered = false;
+    std::function<void()> on_activate;
+    ~Impl() {
+        if (application) g_signal_handlers_disconnect_by_data(application.get(), this);
+        g_main_loop_unref(loop);
+    }
 };
 
 EventLoop::EventLoop() : impl_(std::make_unique<Impl>()) {}
@@ -37,6 +46,17 @@ Result<std::unique_ptr<EventLoop>, EventLoopError> EventLoop::create(std::string
     }
     const std::string id(application_id);
     g_set_prgname(id.c_str());
+    // The session bus connection is made on GDBus's own thread while GTK opens the display; the
+    // registration afterwards takes it over. (A missing bus is the registration's to find.)
+    g_bus_get(
+        G_BUS_TYPE_SESSION, nullptr,
+        +[](GObject*, GAsyncResult* result, gpointer) {
+            GError* ignored = nullptr;
+            GDBusConnection* bus = g_bus_get_finish(result, &ignored);
+            if (bus != nullptr) g_object_unref(bus);
+            if (ignored != nullptr) g_error_free(ignored);
+        },
+        nullptr);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const char* x11 = std::getenv("DISPLAY");
@@ -53,7 +73,53 @@ Result<std::unique_ptr<EventLoop>, EventLoopError> EventLoop::create(std::string
     // GTK's initialisation derives the class from the name ("Com.norvela.desktop"); the class is
     // the identifier itself.
     gdk_set_program_class(id.c_str());
-    return std::unique_ptr<EventLoop>(new EventLoop());
+    std::unique_ptr<EventLoop> made(new EventLoop());
+    if (g_application_id_is_valid(id.c_str())) {
+        // Created after the display is open; it becomes the process's default application.
+        made->impl_->application =
+            adopt(gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    }
+    return made;
+}
+
+EventLoop::Registration EventLoop::register_application() {
+    GApplication* application = G_APPLICATION(impl_->application.get());
+    if (application == nullptr) return Registration::Primary;
+    g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                         runtime::guard_callback([data] {
+                             auto* impl = static_cast<Impl*>(data);
+                             if (impl->on_activate) impl->on_activate();
+                         });
+                     }),
+                     impl_.get());
+    // Without a session bus this succeeds: the application is then simply not unique.
+    GError* failure = nullptr;
+    if (!g_application_register(application, nullptr, &failure)) {
+        const GErrorPtr error(failure);
+        std::fprintf(stderr,
+                     "the application %s cannot register on the session bus (%s); going on "
+                     "without it\n",
+                     g_application_get_application_id(application), error->message);
+        return Registration::Primary;
+    }
+    impl_->registered = true;
+    if (!g_application_get_is_remote(application)) return Registration::Primary;
+    g_application_activate(application);
+    // The activation is only queued on the connection: it must be written before the process ends.
+    GDBusConnection* bus = g_application_get_dbus_connection(application);
+    if (bus != nullptr && !g_dbus_connection_flush_sync(bus, nullptr, &failure)) {
+        const GErrorPtr error(failure);
+        std::fprintf(stderr, "the running %s cannot be activated over the session bus (%s)\n",
+                     g_application_get_application_id(application), error->message);
+    }
+    return Registration::OtherInstance;
+}
+
+void EventLoop::on_activate(std::function<void()> handler) { impl_->on_activate = std::move(handler); }
+
+GDBusConnection* EventLoop::session_bus() const {
+    if (!impl_->registered) return nullptr;
+    return g_application_get_dbus_connection(G_APPLICATION(impl_->application.get()));
 }
 
 int EventLoop::run(std::function<void()> on_ready) {

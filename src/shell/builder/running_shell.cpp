@@ -58,7 +58,9 @@ RunningShell::RunningShell(Application application, std::unique_ptr<backend::Eve
           .builder_handler = channel::default_command_handler(),
           .freezing = application_.settings.app.security.freeze_prototype
                           ? channel::PrototypeFreezing::Yes
-                          : channel::PrototypeFreezing::No})) {}
+                          : channel::PrototypeFreezing::No})) {
+    loop_->on_activate([this] { present_windows(); });
+}
 
 std::optional<int> RunningShell::run() {
     const int code = loop_->run([this] {
@@ -158,6 +160,12 @@ void RunningShell::window_closed(const std::string& label) {
         windows_.erase(found);
     }
     if (windows_.empty()) loop_->quit(0);
+}
+
+void RunningShell::present_windows() {
+    for (const auto& [label, window] : windows_) {
+        if (gtk_widget_get_visible(GTK_WIDGET(window->window()))) gtk_window_present(window->window());
+    }
 }
 
 }  // namespace shell::builder

@@ -43,6 +43,8 @@ private:
     Result<std::shared_ptr<backend::WebContext>, backend::WindowError> context_for(
         const settings::WindowSpec& spec);
     void window_closed(const std::string& label);
+    // Another launch asked for the application: its shown windows come to the front.
+    void present_windows();
 
     Application application_;
     std::unique_ptr<backend::EventLoop> loop_;

@@ -5,13 +5,49 @@
 #include <cstdlib>
 #include <memory>
 
+#include "shell/backend/desktop_color_scheme.hpp"
 #include "shell/backend/user_launch.hpp"
 #include "shell/builder/running_shell.hpp"
 #include "shell/builder/webview_install_mode.hpp"
 #include "shell/channel/builtin_groups.hpp"
 #include "shell/runtime/fatal.hpp"
+#include "shell/runtime/folder_lock.hpp"
 
 namespace shell::builder {
+
+namespace {
+
+// One process at a time on the data folder, whichever session bus it is on (one user may have
+// two): a second one, which could not reach the first over its bus, says so and ends with 0
+// before it starts anything. A folder that cannot be locked (or made: the set-up then reports
+// that) is used without the lock.
+void hold_data_folder(const std::filesystem::path& folder, const std::string& product) {
+    auto lock = runtime::FolderLock::take(folder);
+    if (lock.ok()) {
+        // Held until the process ends.
+        static const runtime::FolderLock* const held = new runtime::FolderLock(std::move(lock).value());
+        (void)held;
+        return;
+    }
+    if (lock.error().kind == runtime::FolderLockError::Kind::HeldElsewhere) {
+        std::fprintf(stderr, "%s is already running: its data folder \"%s\" is in use\n",
+                     product.c_str(), folder.c_str());
+        std::fflush(stdout);
+        std::exit(0);
+    }
+}
+
+// The theme the windows leave GTK with: each one that names a theme sets it for the whole program
+// when it opens, in list order.
+std::optional<settings::Theme> windows_theme(const std::vector<settings::WindowSpec>& windows) {
+    std::optional<settings::Theme> theme;
+    for (const settings::WindowSpec& spec : windows) {
+        if (spec.create && spec.theme) theme = spec.theme;
+    }
+    return theme;
+}
+
+}  // namespace
 
 ShellBuilder::ShellBuilder() : invoke_key_(channel::InvokeKey::draw()) {
     // From the start on, a standard error (or any pipe) whose reader went away must not end the
@@ -49,6 +85,22 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
         return Failure{BuildError{.kind = BuildError::Kind::EventLoopCreation,
                                   .detail = loop.error().debug_text()}};
     }
+    // One instance per user: a second launch hands over to the running one and ends.
+    if (loop.value()->register_application() == backend::EventLoop::Registration::OtherInstance) {
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    if (folders.data) {
+        hold_data_folder(*folders.data,
+                         application.settings.product_name.value_or(application.settings.identifier));
+    }
+    // Asked now, before any window exists, so that a dark desktop's answer is in before the page
+    // is drawn; nothing waits for it. Followed until the process ends.
+    static const backend::DesktopColorScheme* const color_scheme =
+        backend::DesktopColorScheme::follow(loop.value()->session_bus(),
+                                            windows_theme(application.settings.app.windows))
+            .release();
+    (void)color_scheme;
 
     // Command groups: "path", "event", "window", "webview", "app", "resources", "image", "menu",
     // each initialised with its entry of the plugin settings (or null), then the data-channel

@@ -41,4 +41,10 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
+struct GVariantUnref {
+    void operator()(GVariant* value) const noexcept { g_variant_unref(value); }
+};
+// Owns one reference to a GVariant (take floating ones with g_variant_ref_sink first).
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 }  // namespace shell
