@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "e2e/harness/accessibility.hpp"
 #include "e2e/harness/world.hpp"
 
 namespace {
@@ -49,6 +50,33 @@ TEST(Harness, CertificateForAnotherNameIsRefused) {
     }
     EXPECT_THAT(out, ::testing::HasSubstr("load-failed: https://localhost/app"));
     EXPECT_TRUE(world->server().reports("loaded").empty());
+    probe.stop(SIGTERM, 10s);
+}
+
+// The accessibility harness finds a program's window and button by role and name, and pressing
+// the button reaches the program's own handler.
+TEST(Harness, AccessibilityBusReadsAndPressesAProgramsWidgets) {
+    QEL_E2E_WORLD_OR_SKIP(world);
+    std::string why_not;
+    auto* accessibility = qel::e2e::Accessibility::get(*world, why_not);
+    ASSERT_NE(accessibility, nullptr) << why_not;
+    world->server().reset();
+    world->server().route("/app", serve_html(kReportingPage));
+    const auto user = qel::e2e::TestUser::make(*world);
+    auto probe = qel::e2e::start_program(user, QEL_E2E_PROBE,
+                                         {"https://norvela.com/app", "Appuyer ici"},
+                                         user.environment(*world));
+    EXPECT_EQ(accessibility->wait_for(probe.pid(), "frame", "probe", 30s), "probe")
+        << qel::e2e::describe(accessibility->widgets(probe.pid()));
+    EXPECT_FALSE(accessibility->wait_for(probe.pid(), "push button", "Absent", 500ms));
+    std::string why;
+    ASSERT_TRUE(accessibility->press(probe.pid(), "push button", "Appuyer", 10s, why)) << why;
+    std::string out;
+    for (int i = 0; i < 100 && out.find("pressed") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        out = probe.stdout_text();
+    }
+    EXPECT_THAT(out, ::testing::HasSubstr("pressed"));
     probe.stop(SIGTERM, 10s);
 }
 
