@@ -1,8 +1,8 @@
 // The real qel's spell checking: with the user's language French (LANGUAGE=fr) and the French
-// dictionary installed, a misspelt French word typed in a text field of the page gets French
-// suggestions in its context menu, read through the accessibility bus; with a language that
-// has no dictionary, spell checking stays off (no suggestions from whatever dictionary happens
-// to be installed) and one line says so.
+// dictionary installed, a misspelt French word typed in a text field of the page is marked as
+// it is typed and gets French suggestions in its context menu, read through the accessibility
+// bus; with a language that has no dictionary, spell checking stays off (no marks and no
+// suggestions from whatever dictionary happens to be installed) and one line says so.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,14 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// One text field across the top of the page, the keyboard's on load.
+// One text field across the top of the page, the keyboard's on load. Its text, caret and
+// background are all white (which blends with itself into white exactly), so that the only other
+// pixels it can show are the marks under a misspelt word.
+constexpr std::uint32_t kPageColour = 0xffffff;
 constexpr const char* kFieldPage = R"(<!doctype html><title>champ</title>
-<body style="margin:0"><textarea id="field" spellcheck="true" style="position:fixed;left:0;top:0;
-width:900px;height:300px;margin:0;padding:0;border:0;font:40px sans-serif"></textarea><script>
+<body style="margin:0;background:#ffffff"><textarea id="field" spellcheck="true" style="position:fixed;
+left:0;top:0;width:900px;height:300px;margin:0;padding:0;border:0;outline:none;resize:none;
+font:40px sans-serif;background:#ffffff;color:#ffffff;caret-color:#ffffff"></textarea><script>
 addEventListener('load', () => {
   document.getElementById('field').focus();
   fetch('/report?name=ready', {method: 'POST', body: location.href});
@@ -51,15 +55,41 @@ protected:
         window_ = window->id;
     }
 
-    // The field holds the misspelt word alone, typed as a user would (its end checks it), and
-    // the pointer opens the context menu on it.
-    void type_and_open_menu() {
-        const std::string window = std::to_string(window_);
-        ASSERT_EQ(xdotool(*world_, {"mousemove", "--window", window, "600", "250", "click", "1",
-                                    "key", "ctrl+a", "BackSpace", "type", std::string(kMisspelt) + " "},
+    // The field holds the misspelt word alone, typed as a user would (its end checks it).
+    void type_word() {
+        ASSERT_EQ(xdotool(*world_, {"mousemove", "--window", std::to_string(window_), "600", "250",
+                                    "click", "1", "key", "ctrl+a", "BackSpace", "type",
+                                    std::string(kMisspelt) + " "},
                           "spelling-type.log").code, 0);
-        ASSERT_EQ(xdotool(*world_, {"mousemove", "--window", window, "60", "25", "click", "3"},
+    }
+
+    // The pointer opens the word's context menu; gives once it shows.
+    void open_menu() {
+        ASSERT_EQ(xdotool(*world_, {"mousemove", "--window", std::to_string(window_), "60", "25",
+                                    "click", "3"},
                           "spelling-menu.log").code, 0);
+        const pid_t pid = qel_->process().pid();
+        ASSERT_TRUE(accessibility_->wait_for(pid, "menu item", "", 20s))
+            << describe(accessibility_->widgets(pid));
+    }
+
+    // Pixels of the page's colour on the screen.
+    std::size_t page_pixels() {
+        const auto shot = artefact_directory() / "qel-spelling.png";
+        if (!world_->display().screenshot(shot)) return 0;
+        return count_pixels(shot, kPageColour).value_or(0);
+    }
+
+    // Waits up to `limit` for the page's pixels to be `wanted(count)`; gives the last count.
+    template <class Wanted>
+    std::size_t wait_for_pixels(Wanted wanted, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::size_t count = page_pixels();
+        while (!wanted(count) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(200ms);
+            count = page_pixels();
+        }
+        return count;
     }
 
     void close_menu() {
@@ -73,21 +103,24 @@ protected:
     unsigned long window_ = 0;
 };
 
-TEST_F(SpellChecking, AMisspeltFrenchWordGetsFrenchSuggestions) {
+TEST_F(SpellChecking, AMisspeltFrenchWordIsMarkedAndGetsFrenchSuggestions) {
     ASSERT_NO_FATAL_FAILURE(start("fr"));
     const pid_t pid = qel_->process().pid();
-    // The dictionary is set once the page has loaded: a word typed before that is not checked,
-    // so the word is typed again until its menu offers the suggestion.
-    std::optional<std::string> suggestion;
+    const std::size_t unmarked = wait_for_pixels([](std::size_t n) { return n > 0; }, 20s);
+    ASSERT_GT(unmarked, 900u * 300u);
+    // The dictionary is set once the page has loaded, and a word typed before that is not
+    // checked: the word is typed again until it is marked.
+    std::size_t marked = unmarked;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!suggestion && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_NO_FATAL_FAILURE(type_and_open_menu());
-        ASSERT_TRUE(accessibility_->wait_for(pid, "menu item", "", 20s))
-            << describe(accessibility_->widgets(pid));
-        suggestion = accessibility_->wait_for(pid, "menu item", kSuggestion, 2s);
-        ASSERT_NO_FATAL_FAILURE(close_menu());
+    while (marked >= unmarked && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_NO_FATAL_FAILURE(type_word());
+        marked = wait_for_pixels([&](std::size_t n) { return n < unmarked; }, 3s);
     }
-    EXPECT_EQ(suggestion, kSuggestion) << describe(accessibility_->widgets(pid));
+    EXPECT_LT(marked, unmarked);
+    ASSERT_NO_FATAL_FAILURE(open_menu());
+    EXPECT_EQ(accessibility_->wait_for(pid, "menu item", kSuggestion, 10s), kSuggestion)
+        << describe(accessibility_->widgets(pid));
+    ASSERT_NO_FATAL_FAILURE(close_menu());
     EXPECT_EQ(qel_->stderr_text(), "");
 }
 
@@ -100,14 +133,18 @@ TEST_F(SpellChecking, WithoutADictionaryForTheLanguageSpellCheckingStaysOff) {
         log = qel_->stderr_text();
     }
     EXPECT_EQ(log, "spell checking is off: no dictionary for de\n");
-    ASSERT_NO_FATAL_FAILURE(type_and_open_menu());
-    ASSERT_TRUE(accessibility_->wait_for(pid, "menu item", "", 20s))
-        << describe(accessibility_->widgets(pid));
+    const std::size_t unmarked = wait_for_pixels([](std::size_t n) { return n > 0; }, 20s);
+    ASSERT_GT(unmarked, 900u * 300u);
+    ASSERT_NO_FATAL_FAILURE(type_word());
+    // Once the word's menu shows, the word has been typed and checked if it ever would be.
+    ASSERT_NO_FATAL_FAILURE(open_menu());
     const auto widgets = accessibility_->widgets(pid);
     for (const AccessibleWidget& widget : widgets) {
         EXPECT_THAT(widget.name, ::testing::Not(HasSubstr(kSuggestion))) << describe(widgets);
     }
     ASSERT_NO_FATAL_FAILURE(close_menu());
+    // With the menu gone, the field is as it was: no mark under the word.
+    EXPECT_EQ(wait_for_pixels([&](std::size_t n) { return n == unmarked; }, 10s), unmarked);
 }
 
 }  // namespace
