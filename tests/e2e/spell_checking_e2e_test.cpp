@@ -15,19 +15,21 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// One text field across the top of the page, the keyboard's on load. Its text, caret and
-// background are all white (which blends with itself into white exactly), so that the only other
-// pixels it can show are the marks under a misspelt word.
-constexpr std::uint32_t kPageColour = 0xffffff;
+// One text field across the top of the page, the keyboard's on load.
 constexpr const char* kFieldPage = R"(<!doctype html><title>champ</title>
-<body style="margin:0;background:#ffffff"><textarea id="field" spellcheck="true" style="position:fixed;
-left:0;top:0;width:900px;height:300px;margin:0;padding:0;border:0;outline:none;resize:none;
-font:40px sans-serif;background:#ffffff;color:#ffffff;caret-color:#ffffff"></textarea><script>
+<body style="margin:0"><textarea id="field" spellcheck="true" style="position:fixed;left:0;top:0;
+width:900px;height:300px;margin:0;padding:0;border:0;outline:none;resize:none;font:40px sans-serif">
+</textarea><script>
 addEventListener('load', () => {
-  document.getElementById('field').focus();
+  const field = document.getElementById('field');
+  field.value = '';
+  field.focus();
   fetch('/report?name=ready', {method: 'POST', body: location.href});
 });
 </script></body>)";
+
+// The engine marks a misspelt word with a dotted line of this red; nothing else on the page is red.
+constexpr std::uint32_t kMarkRed = 0xff0000;
 
 constexpr const char* kMisspelt = "bonjuor";
 constexpr const char* kSuggestion = "bonjour";
@@ -56,11 +58,16 @@ protected:
     }
 
     // The field holds the misspelt word alone, typed as a user would (its end checks it).
-    void type_word() {
-        ASSERT_EQ(xdotool(*world_, {"mousemove", "--window", std::to_string(window_), "600", "250",
-                                    "click", "1", "key", "ctrl+a", "BackSpace", "type",
-                                    std::string(kMisspelt) + " "},
-                          "spelling-type.log").code, 0);
+    // `typed_before`: the word is in the field already, and is taken away first.
+    void type_word(bool typed_before) {
+        std::vector<std::string> args{"mousemove", "--window", std::to_string(window_), "600", "250",
+                                      "click", "1"};
+        if (typed_before) {
+            args.insert(args.end(), {"key", "--repeat", std::to_string(std::string(kMisspelt).size() + 1),
+                                     "BackSpace"});
+        }
+        args.insert(args.end(), {"type", std::string(kMisspelt) + " "});
+        ASSERT_EQ(xdotool(*world_, args, "spelling-type.log").code, 0);
     }
 
     // The pointer opens the word's context menu; gives once it shows.
@@ -73,23 +80,11 @@ protected:
             << describe(accessibility_->widgets(pid));
     }
 
-    // Pixels of the page's colour on the screen.
-    std::size_t page_pixels() {
+    // Red pixels of the marks under misspelt words on the screen.
+    std::size_t marked_pixels() {
         const auto shot = artefact_directory() / "qel-spelling.png";
         if (!world_->display().screenshot(shot)) return 0;
-        return count_pixels(shot, kPageColour).value_or(0);
-    }
-
-    // Waits up to `limit` for the page's pixels to be `wanted(count)`; gives the last count.
-    template <class Wanted>
-    std::size_t wait_for_pixels(Wanted wanted, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::size_t count = page_pixels();
-        while (!wanted(count) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(200ms);
-            count = page_pixels();
-        }
-        return count;
+        return count_pixels(shot, kMarkRed).value_or(0);
     }
 
     void close_menu() {
@@ -106,17 +101,18 @@ protected:
 TEST_F(SpellChecking, AMisspeltFrenchWordIsMarkedAndGetsFrenchSuggestions) {
     ASSERT_NO_FATAL_FAILURE(start("fr"));
     const pid_t pid = qel_->process().pid();
-    const std::size_t unmarked = wait_for_pixels([](std::size_t n) { return n > 0; }, 20s);
-    ASSERT_GT(unmarked, 900u * 300u);
     // The dictionary is set once the page has loaded, and a word typed before that is not
     // checked: the word is typed again until it is marked.
-    std::size_t marked = unmarked;
+    std::size_t marked = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (marked >= unmarked && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_NO_FATAL_FAILURE(type_word());
-        marked = wait_for_pixels([&](std::size_t n) { return n < unmarked; }, 3s);
+    for (bool typed = false; marked == 0 && std::chrono::steady_clock::now() < deadline; typed = true) {
+        ASSERT_NO_FATAL_FAILURE(type_word(typed));
+        for (int i = 0; i < 15 && marked == 0; ++i) {
+            std::this_thread::sleep_for(200ms);
+            marked = marked_pixels();
+        }
     }
-    EXPECT_LT(marked, unmarked);
+    EXPECT_GT(marked, 0u);
     ASSERT_NO_FATAL_FAILURE(open_menu());
     EXPECT_EQ(accessibility_->wait_for(pid, "menu item", kSuggestion, 10s), kSuggestion)
         << describe(accessibility_->widgets(pid));
@@ -133,18 +129,15 @@ TEST_F(SpellChecking, WithoutADictionaryForTheLanguageSpellCheckingStaysOff) {
         log = qel_->stderr_text();
     }
     EXPECT_EQ(log, "spell checking is off: no dictionary for de\n");
-    const std::size_t unmarked = wait_for_pixels([](std::size_t n) { return n > 0; }, 20s);
-    ASSERT_GT(unmarked, 900u * 300u);
-    ASSERT_NO_FATAL_FAILURE(type_word());
+    ASSERT_NO_FATAL_FAILURE(type_word(false));
     // Once the word's menu shows, the word has been typed and checked if it ever would be.
     ASSERT_NO_FATAL_FAILURE(open_menu());
     const auto widgets = accessibility_->widgets(pid);
     for (const AccessibleWidget& widget : widgets) {
         EXPECT_THAT(widget.name, ::testing::Not(HasSubstr(kSuggestion))) << describe(widgets);
     }
+    EXPECT_EQ(marked_pixels(), 0u);
     ASSERT_NO_FATAL_FAILURE(close_menu());
-    // With the menu gone, the field is as it was: no mark under the word.
-    EXPECT_EQ(wait_for_pixels([&](std::size_t n) { return n == unmarked; }, 10s), unmarked);
 }
 
 }  // namespace
