@@ -50,6 +50,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The page's text fields are spell checked in the dictionaries of the user's languages; qel runs
+# without them (spell checking stays off).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-fr | hunspell-dictionary-fr, hunspell-en-us | hunspell-dictionary-en")
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE "1")

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils xdotool xclip imagemagick openssl util-linux iproute2 glib-networking weston libweston-10-dev
   ca-certificates brotli
   bubblewrap xdg-dbus-proxy dbus-daemon at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk  # the web process's sandbox; the e2e world's session bus and desktop portal
+  hunspell-fr hunspell-en-us  # dictionaries for the spell-checking tests (the .deb recommends them)
   libatspi2.0-dev  # the e2e tests read and press widgets through the accessibility bus
   # icons and packaging
   librsvg2-bin icoutils icnsutils desktop-file-utils rpm dpkg-dev file

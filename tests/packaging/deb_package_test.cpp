@@ -39,6 +39,10 @@ void expect_control_data(const fs::path& deb) {
                                 "libgtk-3-0 (>=", "libwebkit2gtk-4.1-0 (>=", "libicu72 (>="}) {
         EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
     }
+    // The dictionaries that spell checking uses are recommended, never required.
+    EXPECT_EQ(control_field(deb, "Recommends"),
+              "hunspell-fr | hunspell-dictionary-fr, hunspell-en-us | hunspell-dictionary-en");
+    EXPECT_EQ(depends.find("hunspell"), std::string::npos) << depends;
 }
 
 void expect_file_list(const fs::path& deb) {

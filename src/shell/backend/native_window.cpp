@@ -9,7 +9,9 @@
 #include "shell/backend/new_window_handoff.hpp"
 #include "shell/backend/permission_bar.hpp"
 #include "shell/backend/shell_page_protocol.hpp"
+#include "shell/backend/spell_checking.hpp"
 #include "shell/backend/window_bars.hpp"
+#include "shell/backend/window_keys.hpp"
 #include "shell/runtime/callback_guard.hpp"
 
 namespace shell::backend {
@@ -127,6 +129,7 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
     attach_download_policy(made->webview_.get());
     attach_permission_requests(made->webview_.get());
     attach_desktop_notifications(made->webview_.get());
+    attach_spell_checking(made->webview_.get());
     made->recovery_ = std::make_unique<WindowRecovery>(made->webview_.get(), spec.label,
                                                        request.address);
 
@@ -141,6 +144,7 @@ Result<std::unique_ptr<NativeWindow>, WindowError> NativeWindow::open(WindowRequ
         gtk_window_set_icon(window, pixbuf.get());
     }
     gtk_container_add(GTK_CONTAINER(window), make_window_content(made->webview_.get()));
+    attach_window_keys(window, made->webview_.get(), spec.label, request.address);
     made->destroy_handler_ =
         g_signal_connect(window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), made.get());
 
