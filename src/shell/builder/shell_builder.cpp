@@ -4,14 +4,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "shell/backend/user_launch.hpp"
 #include "shell/builder/running_shell.hpp"
 #include "shell/builder/webview_install_mode.hpp"
 #include "shell/channel/builtin_groups.hpp"
 #include "shell/runtime/fatal.hpp"
+#include "shell/runtime/sandbox_trial.hpp"
 
 namespace shell::builder {
+
+namespace {
+
+// `"text"` with its quotes and backslashes escaped, as the other build errors' details are.
+std::string debug_quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
 
 ShellBuilder::ShellBuilder() : invoke_key_(channel::InvokeKey::draw()) {
     // From the start on, a standard error (or any pipe) whose reader went away must not end the
@@ -44,6 +65,16 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
     auto folders = application_webview_folders(application.settings);
     if (folders.cache) backend::confine_user_cache_to(*folders.cache);
 
+    // The trial of WebKit's sandbox runs while the display opens, and is collected before the
+    // first page loads. WebKit's own switch turns the sandbox off: then there is nothing to try.
+    std::optional<runtime::SandboxTrial> sandbox_trial;
+    if (runtime::sandbox_switched_off(std::getenv(runtime::kSandboxSwitch))) {
+        std::fprintf(stderr, "%s is set: the web process runs without WebKit's sandbox; bubblewrap "
+                             "is not tried\n", runtime::kSandboxSwitch);
+    } else {
+        sandbox_trial.emplace(runtime::SandboxTrial::start());
+    }
+
     auto loop = backend::EventLoop::create(application.settings.identifier);
     if (!loop.ok()) {
         return Failure{BuildError{.kind = BuildError::Kind::EventLoopCreation,
@@ -62,6 +93,13 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
     }
     application.command_groups = std::move(groups);
     // No application menu: the builder holds none.
+
+    if (sandbox_trial) {
+        if (auto failure = sandbox_trial->wait()) {
+            return Failure{BuildError{.kind = BuildError::Kind::WebProcessSandbox,
+                                      .detail = debug_quoted(*failure)}};
+        }
+    }
 
     // The shell lives until the process ends (it is never destroyed); the process ends from here.
     static RunningShell* const shell =
