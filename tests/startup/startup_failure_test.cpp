@@ -100,13 +100,15 @@ TEST(StartupFailure, NoDisplayIsABuildFailure) {
         << unset.err;
 }
 
-// An X display nobody serves on this machine (other programs may run X servers of their own).
+// An X display nobody serves on this machine (other programs may run X servers of their own,
+// some with a socket folder of their own but the machine's abstract sockets).
 std::string absent_x_display() {
+    const std::string sockets = qel::e2e::read_file("/proc/net/unix");
     for (int n = 97;; ++n) {
-        const std::string number = std::to_string(n);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
-            !std::filesystem::exists("/tmp/.X" + number + "-lock")) {
-            return ":" + number;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!std::filesystem::exists(socket) && sockets.find("@" + socket + "\n") == std::string::npos &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            return ":" + std::to_string(n);
         }
     }
 }

@@ -104,38 +104,40 @@ SandboxTrial SandboxTrial::start(std::string bubblewrap) {
 
 TrialEnd SandboxTrial::collect() {
     TrialEnd end;
+    if (child_ <= 0) {
+        end.kind = TrialEnd::Kind::NotStarted;
+        end.value = start_error_;
+    } else {
+        // Bubblewrap's end first: the processes it started may hold the pipe a little longer,
+        // and what it wrote (a line or two, far less than the pipe holds) is in the pipe by then.
+        int status = 0;
+        pid_t waited = -1;
+        do {
+            waited = ::waitpid(child_, &status, 0);
+        } while (waited < 0 && errno == EINTR);
+        child_ = -1;
+        if (waited < 0) {
+            end.kind = TrialEnd::Kind::NotStarted;
+            end.value = errno;
+        } else if (WIFSIGNALED(status)) {
+            end.kind = TrialEnd::Kind::Signalled;
+            end.value = WTERMSIG(status);
+        } else {
+            end.kind = TrialEnd::Kind::Exited;
+            end.value = WEXITSTATUS(status);
+        }
+    }
     if (error_pipe_ >= 0) {
+        ::fcntl(error_pipe_, F_SETFL, ::fcntl(error_pipe_, F_GETFL) | O_NONBLOCK);
         char buffer[512];
         for (;;) {
             const ssize_t got = ::read(error_pipe_, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
+            if (got <= 0 || end.said.size() >= kKeptText) break;
             end.said.append(buffer, static_cast<std::size_t>(got));
-            if (end.said.size() > kKeptText) end.said.resize(kKeptText);
         }
         ::close(error_pipe_);
         error_pipe_ = -1;
-    }
-    if (child_ <= 0) {
-        end.kind = TrialEnd::Kind::NotStarted;
-        end.value = start_error_;
-        return end;
-    }
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(child_, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    child_ = -1;
-    if (waited < 0) {
-        end.kind = TrialEnd::Kind::NotStarted;
-        end.value = errno;
-    } else if (WIFSIGNALED(status)) {
-        end.kind = TrialEnd::Kind::Signalled;
-        end.value = WTERMSIG(status);
-    } else {
-        end.kind = TrialEnd::Kind::Exited;
-        end.value = WEXITSTATUS(status);
     }
     return end;
 }

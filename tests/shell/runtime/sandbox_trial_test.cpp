@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -91,6 +94,41 @@ TEST(SandboxTrial, RunsTheProgramWithTheSandboxsArgumentsAndReadsItsEnd) {
         auto trial = SandboxTrial::start(c.program);
         EXPECT_EQ(trial.wait(), c.failure) << c.program;
     }
+}
+
+TEST(SandboxTrial, EndsWithBubblewrapEvenWhenWhatItStartedStillHoldsItsStandardError) {
+    // A process left behind by the trial keeps the pipe of its standard error open; the trial's
+    // end is bubblewrap's own. A watchdog ends that process if the wait is still blocked on it
+    // after a generous while.
+    const auto dir = std::filesystem::path(fake_bubblewrap("x", "")).parent_path();
+    const auto pid_file = dir / "lingering.pid";
+    std::filesystem::remove(pid_file);
+    const std::string lingering = fake_bubblewrap(
+        "lingering", "sleep 600 &\necho $! > '" + pid_file.string() +
+                         "'\necho 'bwrap: Creating new namespace failed: Operation not permitted' >&2\nexit 1");
+    const auto end_lingering = [&] {
+        std::ifstream in(pid_file);
+        pid_t pid = 0;
+        if (in >> pid && pid > 0) ::kill(pid, SIGKILL);
+    };
+    std::atomic<bool> waited{false};
+    std::atomic<bool> rescued{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !waited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!waited) {
+            rescued = true;
+            end_lingering();
+        }
+    });
+    auto trial = SandboxTrial::start(lingering);
+    const auto failure = trial.wait();
+    waited = true;
+    watchdog.join();
+    end_lingering();
+    EXPECT_FALSE(rescued) << "the wait lasted as long as the process bubblewrap left behind";
+    EXPECT_EQ(failure, "bubblewrap (" + lingering +
+                           ") cannot make the web process's sandbox: bwrap: Creating new namespace "
+                           "failed: Operation not permitted (exit code 1)");
 }
 
 }  // namespace
