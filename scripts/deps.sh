@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what qel needs to build, run and test, from Debian's packages. Idempotent: installs
 # only what is missing, and says nothing when everything is there already.
+#   scripts/deps.sh --check    installs nothing: exits 0 when nothing is missing, 1 otherwise
 set -euo pipefail
+check_only=false
+[ "${1:-}" = --check ] && check_only=true
 
 packages=(
   # build
@@ -27,6 +30,7 @@ for p in "${packages[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+$check_only && exit 1
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "scripts/deps.sh: these packages are missing and installing them needs root: ${missing[*]}" >&2

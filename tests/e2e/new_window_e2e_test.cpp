@@ -31,13 +31,17 @@ document.getElementById('open').addEventListener('click', () => {
 addEventListener('load', () => report('ready', location.href));
 </script></body>)";
 
-// A user whose default handler for http and https addresses writes each address it is given on
-// a line of `recorded`.
+// A user whose default handler for http and https addresses (a plain desktop entry, started by
+// GIO, not through D-Bus) writes each address it is given on a line of `recorded`, and its
+// XDG_CACHE_HOME (or that it has none) on a line of `recorded` + ".env".
 Environment with_test_browser(World& world, const TestUser& user, const std::filesystem::path& recorded) {
     const auto applications = user.data_home() / "applications";
     std::filesystem::create_directories(applications);
     const auto script = user.home / "test-browser.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << recorded.string() << "'\n";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "if [ -n \"${XDG_CACHE_HOME+set}\" ]; then echo \"XDG_CACHE_HOME=$XDG_CACHE_HOME\"; "
+                             "else echo 'no XDG_CACHE_HOME'; fi >> '" << recorded.string() << ".env'\n"
+                             "printf '%s\\n' \"$1\" >> '" << recorded.string() << "'\n";
     std::ofstream(applications / "qel-test-browser.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test browser\nExec=/bin/sh " << script.string()
         << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
@@ -108,6 +112,75 @@ TEST(NewWindow, WebAddressesGoToTheDefaultBrowserOthersAreRefused) {
         EXPECT_NE(request.path, "/documents/7");
     }
     EXPECT_EQ(world->server().reports("ready").size(), 1u);
+}
+
+// Clicks the page's `target="_blank"` link to another site (the page's top-left square).
+void click_meeting_link(World& world, RunningQel& qel) {
+    ASSERT_TRUE(world.server().wait_for_report("ready", 60s)) << qel.stderr_text();
+    const auto window = world.display().wait_for_window(qel.process().pid(), 20s);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(xdotool(world, {"mousemove", "--window", std::to_string(window->id), "200", "200",
+                              "click", "1"},
+                      "new-window-click.log").code,
+              0);
+}
+
+TEST(NewWindow, TheBrowserGetsTheUsersOwnCacheFolderNotQels) {
+    QEL_E2E_WORLD_OR_SKIP(world);
+    // qel points XDG_CACHE_HOME at its own folder for itself and WebKit's processes; a program it
+    // starts for the user gets the user's value back, or none when the user had none.
+    const struct {
+        const char* name;
+        bool own_cache_home;
+    } cases[] = {{"the user's own XDG_CACHE_HOME", true}, {"no XDG_CACHE_HOME", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->server().reset();
+        world->server().route("/app", serve_html(kAppPage));
+        const TestUser user = TestUser::make(*world);
+        const auto recorded = user.home / "opened.txt";
+        Environment environment = with_test_browser(*world, user, recorded);
+        const auto own = user.home / "my own cache";
+        if (c.own_cache_home) {
+            environment["XDG_CACHE_HOME"] = own.string();
+        } else {
+            environment.erase("XDG_CACHE_HOME");
+        }
+        RunningQel qel(user, environment);
+        click_meeting_link(*world, qel);
+        ASSERT_TRUE(wait_for_lines(recorded, 1)) << qel.stderr_text();
+        EXPECT_THAT(lines_of(recorded.string() + ".env"),
+                    ::testing::ElementsAre(c.own_cache_home ? "XDG_CACHE_HOME=" + own.string()
+                                                            : std::string("no XDG_CACHE_HOME")));
+    }
+}
+
+TEST(NewWindow, WithoutARegisteredBrowserNothingIsStartedAndTheAddressIsNotFetched) {
+    QEL_E2E_WORLD_OR_SKIP(world);
+    world->server().reset();
+    world->server().route("/app", serve_html(kAppPage));
+    // No handler for http or https; an application for web pages by their content type, which
+    // GIO's own fallback (fetch the address, open it by its type) would start.
+    const TestUser user = TestUser::make(*world);
+    const auto applications = user.data_home() / "applications";
+    std::filesystem::create_directories(applications);
+    const auto started = user.home / "viewer-started.txt";
+    std::ofstream(applications / "qel-test-viewer.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=/bin/sh -c 'echo \"$0\" >> "
+        << started.string() << "' %u\nMimeType=text/html;text/plain;\nNoDisplay=true\n";
+    RunningQel qel(*world, user);
+    click_meeting_link(*world, qel);
+
+    std::string log;
+    for (int i = 0; i < 200 && log.empty(); ++i) {
+        std::this_thread::sleep_for(100ms);
+        log = qel.stderr_text();
+    }
+    EXPECT_EQ(log, "window \"main\": no browser is registered for https: addresses; the address is "
+                   "not opened\n");
+    // The line ends the hand-off: nothing of it is left to run once it is written.
+    EXPECT_FALSE(std::filesystem::exists(started));
+    for (const Request& request : world->server().requests()) EXPECT_NE(request.path, "/meeting");
 }
 
 }  // namespace

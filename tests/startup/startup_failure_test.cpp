@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <regex>
 #include <string>
 
@@ -88,7 +89,7 @@ TEST(StartupFailure, FailedAllocationWritesItsLineAndAborts) {
 }
 
 TEST(StartupFailure, NoDisplayIsABuildFailure) {
-    // Neither DISPLAY nor WAYLAND_DISPLAY; then a display that does not exist.
+    // Neither DISPLAY nor WAYLAND_DISPLAY: the whole report.
     const Outcome unset = run_program(QEL_BINARY, qel::e2e::base_environment());
     EXPECT_EQ(unset.status.code, 101) << unset.status.describe();
     EXPECT_TRUE(std::regex_match(
@@ -97,23 +98,49 @@ TEST(StartupFailure, NoDisplayIsABuildFailure) {
                               "open display: neither DISPLAY nor WAYLAND_DISPLAY is set\"\\)\\)\n" +
                               kNote)))
         << unset.err;
+}
 
-    auto environment = qel::e2e::base_environment();
-    environment["DISPLAY"] = ":97";
-    const Outcome missing = run_program(QEL_BINARY, environment);
-    EXPECT_EQ(missing.status.code, 101);
-    EXPECT_THAT(missing.err, ::testing::HasSubstr(
-        "impossible de lancer qel: EventLoopCreation(NoDisplay(\"cannot open display: :97\"))\n"));
+// An X display nobody serves on this machine (other programs may run X servers of their own,
+// some with a socket folder of their own but the machine's abstract sockets).
+std::string absent_x_display() {
+    const std::string sockets = qel::e2e::read_file("/proc/net/unix");
+    for (int n = 97;; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!std::filesystem::exists(socket) && sockets.find("@" + socket + "\n") == std::string::npos &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            return ":" + std::to_string(n);
+        }
+    }
+}
 
-    // A Wayland session whose compositor is gone: the report names its socket.
-    environment = qel::e2e::base_environment();
-    environment["WAYLAND_DISPLAY"] = "/nonexistent/wayland-0";
-    environment["GDK_BACKEND"] = "wayland";
-    const Outcome no_compositor = run_program(QEL_BINARY, environment);
-    EXPECT_EQ(no_compositor.status.code, 101) << no_compositor.status.describe();
-    EXPECT_THAT(no_compositor.err, ::testing::HasSubstr(
-        "impossible de lancer qel: EventLoopCreation(NoDisplay(\"cannot open display: "
-        "/nonexistent/wayland-0\"))\n"));
+TEST(StartupFailure, NoDisplayNamesEveryDisplaySettingThatWasTried) {
+    // Displays that do not exist; a Wayland session whose compositor is gone.
+    const std::string x = absent_x_display();
+    const struct {
+        std::map<std::string, std::string> settings;
+        std::string detail;
+    } cases[] = {
+        {{{"DISPLAY", x}}, "cannot open display: " + x},
+        {{{"WAYLAND_DISPLAY", "/nonexistent/wayland-0"}}, "cannot open display: /nonexistent/wayland-0"},
+        {{{"WAYLAND_DISPLAY", "/nonexistent/wayland-0"}, {"GDK_BACKEND", "wayland"}},
+         "cannot open display: WAYLAND_DISPLAY=/nonexistent/wayland-0, GDK_BACKEND=wayland"},
+        {{{"DISPLAY", x}, {"WAYLAND_DISPLAY", "/nonexistent/wayland-0"}},
+         "cannot open display: WAYLAND_DISPLAY=/nonexistent/wayland-0, DISPLAY=" + x},
+        {{{"DISPLAY", x}, {"WAYLAND_DISPLAY", "/nonexistent/wayland-0"}, {"GDK_BACKEND", "x11"}},
+         "cannot open display: WAYLAND_DISPLAY=/nonexistent/wayland-0, DISPLAY=" + x + ", GDK_BACKEND=x11"},
+        {{{"GDK_BACKEND", "x11"}},
+         "cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set, GDK_BACKEND=x11"},
+        // An empty setting is no setting.
+        {{{"DISPLAY", x}, {"WAYLAND_DISPLAY", ""}}, "cannot open display: " + x},
+    };
+    for (const auto& c : cases) {
+        auto environment = qel::e2e::base_environment();
+        for (const auto& [name, value] : c.settings) environment[name] = value;
+        const Outcome result = run_program(QEL_BINARY, environment);
+        EXPECT_EQ(result.status.code, 101) << c.detail << ": " << result.status.describe();
+        EXPECT_THAT(result.err, ::testing::HasSubstr("impossible de lancer qel: EventLoopCreation(NoDisplay(\"" +
+                                                     c.detail + "\"))\n"));
+    }
 }
 
 }  // namespace

@@ -21,6 +21,36 @@ std::string EventLoopError::debug_text() const {
     return std::string(kind_name) + "(\"" + escaped + "\")";
 }
 
+namespace {
+
+// Every display setting GTK tried: a lone display by its value (`cannot open display: :5`),
+// several, or any with GDK_BACKEND, by name and value in the order GTK tries them.
+std::string no_display_detail() {
+    const auto setting = [](const char* name) -> const char* {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0' ? value : nullptr;
+    };
+    const char* wayland = setting("WAYLAND_DISPLAY");
+    const char* x11 = setting("DISPLAY");
+    const char* backend = setting("GDK_BACKEND");
+    std::string detail = "cannot open display: ";
+    if (backend == nullptr && (wayland == nullptr) != (x11 == nullptr)) {
+        return detail + (x11 != nullptr ? x11 : wayland);
+    }
+    std::string tried;
+    const auto add = [&tried](const char* name, const char* value) {
+        if (value == nullptr) return;
+        tried += (tried.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    };
+    add("WAYLAND_DISPLAY", wayland);
+    add("DISPLAY", x11);
+    if (wayland == nullptr && x11 == nullptr) tried = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    add("GDK_BACKEND", backend);
+    return detail + tried;
+}
+
+}  // namespace
+
 struct EventLoop::Impl {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     int exit_code = 0;
@@ -58,17 +88,8 @@ Result<std::unique_ptr<EventLoop>, EventLoopError> EventLoop::create(std::string
         },
         nullptr);
     if (!gtk_init_check(nullptr, nullptr)) {
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const char* x11 = std::getenv("DISPLAY");
-        std::string detail = "cannot open display: ";
-        if (x11 != nullptr && *x11 != '\0') {
-            detail += x11;
-        } else if (wayland != nullptr && *wayland != '\0') {
-            detail += wayland;
-        } else {
-            detail += "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        }
-        return Failure{EventLoopError{.kind = EventLoopError::Kind::NoDisplay, .detail = detail}};
+        return Failure{EventLoopError{.kind = EventLoopError::Kind::NoDisplay,
+                                      .detail = no_display_detail()}};
     }
     // GTK's initialisation derives the class from the name ("Com.norvela.desktop"); the class is
     // the identifier itself.

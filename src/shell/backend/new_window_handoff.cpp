@@ -3,9 +3,12 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <variant>
 
 #include "shell/backend/user_launch.hpp"
+#include "shell/runtime/callback_guard.hpp"
 #include "shell/support/gobject_ptr.hpp"
 #include "shell/window/new_window_request.hpp"
 
@@ -13,14 +16,48 @@ namespace shell::backend {
 
 namespace {
 
-void on_launched(GObject*, GAsyncResult* result, gpointer label_pointer) {
-    const std::unique_ptr<std::string> label(static_cast<std::string*>(label_pointer));
-    GError* raw = nullptr;
-    if (!g_app_info_launch_default_for_uri_finish(result, &raw)) {
+// One hand-off to the browser, from the look-up of the scheme's application to its launch.
+struct BrowserLaunch {
+    std::string label;
+    std::string address;
+    std::string scheme;
+    GObjectPtr<GAppLaunchContext> context;
+    GObjectPtr<GAppInfo> browser;
+};
+
+void on_launched(GObject*, GAsyncResult* result, gpointer data) {
+    runtime::guard_callback([&] {
+        const std::unique_ptr<BrowserLaunch> launch(static_cast<BrowserLaunch*>(data));
+        GError* raw = nullptr;
+        if (!g_app_info_launch_uris_finish(launch->browser.get(), result, &raw)) {
+            const GErrorPtr error(raw);
+            std::fprintf(stderr, "window \"%s\": the default browser could not be started: %s\n",
+                         launch->label.c_str(), error ? error->message : "unknown error");
+        }
+    });
+}
+
+// Only the application registered for the scheme is started: GIO's launch of an address by
+// itself would, without one, fetch the address to guess an application from its content, or
+// hand it to the desktop portal.
+void on_browser_found(GObject*, GAsyncResult* result, gpointer data) {
+    runtime::guard_callback([&] {
+        std::unique_ptr<BrowserLaunch> launch(static_cast<BrowserLaunch*>(data));
+        GError* raw = nullptr;
+        launch->browser = adopt(g_app_info_get_default_for_uri_scheme_finish(result, &raw));
         const GErrorPtr error(raw);
-        std::fprintf(stderr, "window \"%s\": the default browser could not be started: %s\n",
-                     label->c_str(), error ? error->message : "unknown error");
-    }
+        if (!launch->browser) {
+            std::fprintf(stderr,
+                         "window \"%s\": no browser is registered for %s: addresses; the address is "
+                         "not opened\n",
+                         launch->label.c_str(), launch->scheme.c_str());
+            return;
+        }
+        GList uris{.data = launch->address.data(), .next = nullptr, .prev = nullptr};
+        GAppInfo* browser = launch->browser.get();
+        GAppLaunchContext* context = launch->context.get();
+        g_app_info_launch_uris_async(browser, &uris, context, nullptr, &on_launched, launch.release());
+    });
 }
 
 void hand_off(WebKitWebView* webview, WebKitNavigationAction* action, const std::string& label) {
@@ -32,9 +69,16 @@ void hand_off(WebKitWebView* webview, WebKitNavigationAction* action, const std:
         return;
     }
     const auto& open = std::get<window::OpenInBrowser>(decision);
-    auto launch = user_launch_context(gtk_widget_get_display(GTK_WIDGET(webview)));
-    g_app_info_launch_default_for_uri_async(open.address.c_str(), launch.get(),
-                                            nullptr, &on_launched, new std::string(label));
+    const GCharPtr scheme(g_uri_parse_scheme(open.address.c_str()));
+    auto launch = std::make_unique<BrowserLaunch>(BrowserLaunch{
+        .label = label,
+        .address = open.address,
+        .scheme = scheme ? scheme.get() : "",
+        .context = user_launch_context(gtk_widget_get_display(GTK_WIDGET(webview))),
+        .browser = nullptr,
+    });
+    const char* wanted = launch->scheme.c_str();
+    g_app_info_get_default_for_uri_scheme_async(wanted, nullptr, &on_browser_found, launch.release());
 }
 
 // `window.open`, and any other request that reaches the engine's window creation.

@@ -3,7 +3,9 @@
 namespace shell::builder {
 
 std::string BuildError::debug_text() const {
-    const char* name = kind == Kind::EventLoopCreation ? "EventLoopCreation" : "PluginInitialization";
+    const char* name = kind == Kind::EventLoopCreation      ? "EventLoopCreation"
+                       : kind == Kind::PluginInitialization ? "PluginInitialization"
+                                                            : "WebProcessSandbox";
     return std::string(name) + "(" + detail + ")";
 }
 

@@ -10,6 +10,7 @@ struct BuildError {
     enum class Kind {
         EventLoopCreation,     // no display, or not on the main thread
         PluginInitialization,  // a command group rejected its settings
+        WebProcessSandbox,     // bubblewrap cannot make the web process's sandbox
     };
     Kind kind = Kind::EventLoopCreation;
     std::string detail;  // the cause's own debug text

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "shell/backend/desktop_color_scheme.hpp"
 #include "shell/backend/user_launch.hpp"
@@ -12,6 +14,7 @@
 #include "shell/channel/builtin_groups.hpp"
 #include "shell/runtime/fatal.hpp"
 #include "shell/runtime/folder_lock.hpp"
+#include "shell/runtime/sandbox_trial.hpp"
 
 namespace shell::builder {
 
@@ -47,6 +50,20 @@ std::optional<settings::Theme> windows_theme(const std::vector<settings::WindowS
     return theme;
 }
 
+// `"text"` with its quotes and backslashes escaped, as the other build errors' details are.
+std::string debug_quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
 ShellBuilder::ShellBuilder() : invoke_key_(channel::InvokeKey::draw()) {
@@ -79,6 +96,16 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
     // the user's caches becomes the application's cache folder, before GTK reads the variable.
     auto folders = application_webview_folders(application.settings);
     if (folders.cache) backend::confine_user_cache_to(*folders.cache);
+
+    // The trial of WebKit's sandbox runs while the display opens, and is collected before the
+    // first page loads. WebKit's own switch turns the sandbox off: then there is nothing to try.
+    std::optional<runtime::SandboxTrial> sandbox_trial;
+    if (runtime::sandbox_switched_off(std::getenv(runtime::kSandboxSwitch))) {
+        std::fprintf(stderr, "%s is set: the web process runs without WebKit's sandbox; bubblewrap "
+                             "is not tried\n", runtime::kSandboxSwitch);
+    } else {
+        sandbox_trial.emplace(runtime::SandboxTrial::start());
+    }
 
     auto loop = backend::EventLoop::create(application.settings.identifier);
     if (!loop.ok()) {
@@ -114,6 +141,13 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
     }
     application.command_groups = std::move(groups);
     // No application menu: the builder holds none.
+
+    if (sandbox_trial) {
+        if (auto failure = sandbox_trial->wait()) {
+            return Failure{BuildError{.kind = BuildError::Kind::WebProcessSandbox,
+                                      .detail = debug_quoted(*failure)}};
+        }
+    }
 
     // The shell lives until the process ends (it is never destroyed); the process ends from here.
     static RunningShell* const shell =
