@@ -101,12 +101,15 @@ TEST_F(WebProcess, APageThatKeepsDyingEndsOnTheShellPageWithAReloadButton) {
 // show it waits out a minute, with one line, and nothing is loaded meanwhile.
 TEST_F(WebProcess, AfterGivingUpADyingProcessIsNotReplacedAtOnce) {
     RunningQel qel(*world_, user_);
-    ASSERT_TRUE(loaded(qel, 1));
-    for (std::size_t lines = 1; lines <= 3; ++lines) {
+    // Each process is killed once it is up (its page loaded or shown): one killed while the
+    // engine is still launching it ends the engine's own process.
+    for (std::size_t load = 1; load <= 3; ++load) {
+        ASSERT_TRUE(loaded(qel, load));
         kill_web_process(qel);
-        ASSERT_TRUE(wait_for_stderr(qel, "window \"main\": the web process crashed", 30s, lines))
-            << qel.stderr_text();
     }
+    const auto window = world_->display().wait_for_window(qel.process().pid(), 10s);
+    ASSERT_TRUE(window);
+    ASSERT_THAT(wait_for_text(*world_, window->id, "s’est arrêtée", 20s), HasSubstr("s’est arrêtée"));
     kill_web_process(qel);  // the one that shows the shell's page
     ASSERT_TRUE(wait_for_stderr(qel, "crashed again", 30s)) << qel.stderr_text();
     const std::string log = qel.stderr_text();
