@@ -62,8 +62,10 @@ protected:
 
     // A window on `address`, with the page channel and a global script attached as the shell
     // attaches them when `with_channel` says so.
-    std::unique_ptr<shell::backend::NativeWindow> open(const std::string& address,
-                                                       bool with_channel) {
+    // `before` runs on the view before the shell connects its own handlers.
+    std::unique_ptr<shell::backend::NativeWindow> open(
+        const std::string& address, bool with_channel,
+        std::function<void(WebKitWebView*)> before = {}) {
         static const auto key = shell::channel::InvokeKey::draw();
         static const shell::access::AccessGate gate{{}, {}};
         static std::mutex gate_lock;
@@ -80,12 +82,14 @@ protected:
         shell::backend::WindowRequest request{
             .spec = spec, .address = address, .context = context_,
             .icon = std::nullopt, .parent = nullptr, .prepare = {}, .on_destroyed = {}};
-        if (with_channel) {
-            request.prepare = [channel, scripts](WebKitWebView* view, WebKitUserContentManager* content,
-                                                 const shell::settings::WindowSpec& prepared) {
+        request.prepare = [channel, scripts, with_channel, before](
+                              WebKitWebView* view, WebKitUserContentManager* content,
+                              const shell::settings::WindowSpec& prepared) {
+            if (before) before(view);
+            if (with_channel) {
                 shell::backend::attach_page_channel(view, content, prepared.label, scripts, channel);
-            };
-        }
+            }
+        };
         auto window = shell::backend::NativeWindow::open(std::move(request));
         if (!window.ok()) {
             ADD_FAILURE() << "the window did not open";
@@ -160,7 +164,18 @@ TEST_F(ShellPage, NoFailedLoadShowsTheEnginesErrorPage) {
     for (const char* address : {"qel://localhost/%3Cb%20id=injected%3Ex%3C/b%3E",
                                 "qel://elsewhere/%3Cb%20id=injected%3Ex%3C/b%3E", "qel:%3Cb%3Ex"}) {
         SCOPED_TRACE(address);
-        auto window = open(address, true);
+        // What the failed load's error says: the local protocol's text names nothing of the
+        // address.
+        std::vector<std::string> errors;
+        auto window = open(address, true, [&errors](WebKitWebView* view) {
+            g_signal_connect(view, "load-failed",
+                             G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                            gpointer out) {
+                                 static_cast<std::vector<std::string>*>(out)->push_back(error->message);
+                                 return FALSE;
+                             }),
+                             &errors);
+        });
         ASSERT_TRUE(window);
         WebKitWebView* view = window->webview();
         ASSERT_TRUE(shows_shell_page(view)) << uri_of(view);
@@ -172,6 +187,7 @@ TEST_F(ShellPage, NoFailedLoadShowsTheEnginesErrorPage) {
         EXPECT_EQ(evaluate(view, "String(document.getElementById('injected'))"), "null");
         EXPECT_THAT(shown, Not(HasSubstr("<b")));
         EXPECT_THAT(shown, Not(HasSubstr("localhost")));
+        EXPECT_EQ(errors, std::vector<std::string>{"not found"});
         gtk_widget_destroy(GTK_WIDGET(window->window()));
     }
 }
