@@ -39,7 +39,8 @@ void answer(benchmark::State& state, const char* page, const char* command) {
     Host host;
     const auto channel = host.view();
     const auto tracker = committed(host, page);
-    const std::string text = host.key.text() + tracker.current()->origin_text + " " +
+    const std::string& origin = tracker.current()->origin_text;
+    const std::string text = host.key.text() + origin + " " + origin + " " +
                              nlohmann::json::array({command, {{"n", 1}}}).dump();
     for (auto _ : state) {
         auto outcome = answer_page_message({.posted_text = text, .document = tracker.current(),
@@ -69,7 +70,7 @@ void BM_WrongKeyDropped(benchmark::State& state) {
     std::string wrong = host.key.text();
     wrong[0] = wrong[0] == '0' ? '1' : '0';
     const auto tracker = committed(host, "https://norvela.com/app");
-    const std::string text = wrong + R"(https://norvela.com ["greet",null])";
+    const std::string text = wrong + R"(https://norvela.com https://norvela.com ["greet",null])";
     for (auto _ : state) {
         auto outcome = answer_page_message({.posted_text = text,
                                             .document = tracker.current(),

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "e2e/channel_e2e_support.hpp"
 
@@ -74,6 +76,41 @@ TEST(ChannelE2E, ARemotePageFloodingWhileItNavigatesToTheAppGetsNoLocalAnswer) {
     std::printf("remote answers: %lld; calls dropped as from a document the window no longer "
                 "holds: %zu\n",
                 static_cast<long long>(remote), dropped);
+}
+
+// A document under a CSP sandbox has an opaque origin while its address is still the
+// application's: the bridge is there and has the key, but its calls are dropped, never answered
+// as the application's.
+constexpr const char* kSandboxed = R"js(
+await report('sandboxed', {own: self.origin, address: location.origin,
+                           bridge: typeof window.__QEL__});
+call('greet', null).then((r) => report('answered', r));
+)js";
+
+TEST(ChannelE2E, ADocumentWithAnOpaqueOriginGetsNoAnswer) {
+    QEL_E2E_WORLD_OR_SKIP(world);
+    world->server().reset();
+    const std::string html = page(kSandboxed);
+    world->server().route("/app", [html](const Request&) {
+        return Response{.status = 200, .content_type = "text/html; charset=utf-8", .body = html,
+                        .headers = {{"Content-Security-Policy", "sandbox allow-scripts"}}};
+    });
+    RunningQel qel(*world);
+
+    const auto seen = wait_for_json(*world, qel, "sandboxed");
+    ASSERT_TRUE(seen.is_object());
+    EXPECT_EQ(seen["own"], "null");
+    EXPECT_EQ(seen["address"], "https://norvela.com");
+    EXPECT_EQ(seen["bridge"], "object");
+    // The call is dropped: its line comes, and no answer.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (qel.process().stderr_text().find("origin is opaque") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(qel.process().stderr_text(),
+              "page channel: dropped a call: it comes from a document whose origin is opaque\n");
+    EXPECT_TRUE(world->server().reports("answered").empty());
 }
 
 }  // namespace

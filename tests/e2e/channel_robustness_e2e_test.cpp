@@ -203,9 +203,11 @@ TEST(ChannelE2E, CrossOriginFrameCannotCallAsTheTopPage) {
     EXPECT_EQ(count_lines_with(text, "invoke key did not match"), 2u) << text;
 }
 
-// A page that keeps calling and reports each answer with the time it came.
+// A page that keeps calling and reports each answer with the time it came; what is left when it
+// goes away is its last report.
 constexpr const char* kCaller = R"js(
 const answers = [];
+addEventListener('pagehide', () => { report('last-answers', answers.splice(0)); });
 report('calling', location.href);
 for (let i = 0; i < 3000; i++) {
   const r = await call('greet', null);
@@ -248,7 +250,9 @@ struct HeldPage {
 void expect_remote_answers_throughout(World& world, const HeldPage& held) {
     std::size_t during = 0;
     std::size_t answered = 0;
-    for (const auto& batch : world.server().reports("answers")) {
+    auto batches = world.server().reports("answers");
+    for (auto& last : world.server().reports("last-answers")) batches.push_back(std::move(last));
+    for (const auto& batch : batches) {
         for (const auto& entry : nlohmann::json::parse(batch)) {
             ++answered;
             EXPECT_EQ(entry[1], "Command greet not allowed by ACL");
@@ -273,7 +277,7 @@ TEST(ChannelE2E, ARemotePageNavigatingToTheAppDoesNotBorrowItsOrigin) {
     RunningQel qel(*world);
 
     ASSERT_TRUE(world->server().wait_for_report("arrived", 60s)) << qel.process().stderr_text();
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(world->server().wait_for_report("last-answers", 60s));
     expect_remote_answers_throughout(*world, held);
 }
 
@@ -293,15 +297,33 @@ TEST(ChannelE2E, GoingBackToTheAppDoesNotLendItsOriginToTheRemotePage) {
     ASSERT_TRUE(world->server().wait_for_report("calling", 60s)) << qel.process().stderr_text();
     const auto window = world->display().wait_for_window(qel.process().pid(), 10s);
     ASSERT_TRUE(window);
-    // Right click, then the context menu's first item: "Back".
-    const auto clicked = run_command({"/usr/bin/env", "DISPLAY=" + world->display().name(),
-                                      "/usr/bin/xdotool", "mousemove", "--window",
-                                      std::to_string(window->id), "200", "200", "click", "3",
-                                      "sleep", "0.5", "key", "Down", "sleep", "0.2", "key", "Return"},
-                                     artefact_directory() / "channel-back-click.log");
+    // Right click, then, once the context menu is up (a second window of qel's), its first item:
+    // "Back".
+    const auto xdotool = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=" + world->display().name(),
+                                      "/usr/bin/xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_command(argv, artefact_directory() / "channel-back-click.log");
+    };
+    const auto clicked = xdotool({"mousemove", "--window", std::to_string(window->id), "200",
+                                  "200", "click", "3"});
     ASSERT_EQ(clicked.code, 0) << clicked.describe();
+    // The visible windows of qel's, one id a line.
+    const auto visible_windows = [&] {
+        const auto found = xdotool({"search", "--onlyvisible", "--pid",
+                                    std::to_string(qel.process().pid())});
+        return found.code == 0
+                   ? count_lines_with(read_file(artefact_directory() / "channel-back-click.log"), "")
+                   : 0;
+    };
+    const auto menu_deadline = std::chrono::steady_clock::now() + 30s;
+    while (visible_windows() < 2) {
+        ASSERT_LT(std::chrono::steady_clock::now(), menu_deadline) << "no context menu";
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(xdotool({"key", "Down", "key", "Return"}).code, 0);
     ASSERT_TRUE(world->server().wait_for_report("arrived", 60s)) << qel.process().stderr_text();
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(world->server().wait_for_report("last-answers", 60s));
     expect_remote_answers_throughout(*world, app);
 }
 

@@ -6,9 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <memory>
 
 #include "e2e/window_e2e_support.hpp"
 
@@ -17,13 +15,11 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Reports what it found in its storage, then stores a value. Served with `reload_after_ms` set,
-// it loads itself again that long after its first load.
-std::string app_page(int reload_after_ms = 0) {
-    std::string reload;
-    if (reload_after_ms > 0) {
-        reload = "setTimeout(() => location.reload(), " + std::to_string(reload_after_ms) + ");";
-    }
+// Reports what it found in its storage, then stores a value. Served with `reload_on_key` set,
+// it loads itself again when a key is pressed in it.
+std::string app_page(bool reload_on_key = false) {
+    const std::string reload =
+        reload_on_key ? "addEventListener('keydown', () => location.reload());" : "";
     return R"(<!doctype html><title>agenda</title><body style="background:#1e6b52"><script>
 addEventListener('load', () => {
   const found = localStorage.getItem('qel-e2e');
@@ -37,16 +33,9 @@ addEventListener('load', () => {
 constexpr const char* kRefusedLine =
     "window \"main\": cannot reach norvela.com (connection refused); trying again by itself\n";
 
-class Offline : public ::testing::Test {
+class Offline : public WindowTest {
 protected:
-    void SetUp() override {
-        std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
-        world_->server().reset();
-        world_->server().route("/app", serve_html(app_page()));
-        user_ = TestUser::make(*world_);
-    }
+    Offline() : WindowTest(app_page()) {}
     void TearDown() override {
         if (world_ == nullptr) return;
         // The next test finds the host as it was.
@@ -74,9 +63,6 @@ protected:
         for (const Request& request : world_->server().requests()) n += request.path == "/app";
         return n;
     }
-
-    World* world_ = nullptr;
-    TestUser user_;
 };
 
 TEST_F(Offline, AStartWithoutTheHostShowsTheShellPageThenTheAppByItself) {
@@ -101,15 +87,16 @@ TEST_F(Offline, AStartWithoutTheHostShowsTheShellPageThenTheAppByItself) {
 }
 
 TEST_F(Offline, AReloadThatFailsWhileOfflineComesBackByItself) {
-    auto served = std::make_shared<std::atomic<int>>(0);
-    world_->server().route("/app", [served](const Request& request) {
-        return serve_html(app_page((*served)++ == 0 ? 1500 : 0))(request);
-    });
+    world_->server().route("/app", serve_html(app_page(true)));
     RunningQel qel(*world_, user_);
     ASSERT_TRUE(world_->server().wait_for_report("loaded", 60s)) << qel.stderr_text();
-    world_->server().stop_listening();  // before the page reloads itself
     const unsigned long window = window_of(qel);
     ASSERT_NE(window, 0u);
+    world_->server().stop_listening();
+    // The page reloads itself now that the host is gone.
+    ASSERT_EQ(xdotool(*world_, {"mousemove", "--window", std::to_string(window), "8", "8", "click",
+                                "1", "key", "space"},
+                      "offline-reload.log").code, 0);
     const std::string text = wait_for_text(*world_, window, "qel ne peut pas joindre norvela.com", 20s);
     EXPECT_THAT(text, HasSubstr("qel ne peut pas joindre norvela.com"));
 
@@ -169,10 +156,13 @@ TEST_F(Offline, TheNetworkChangingRetriesAtOnce) {
     RunningQel qel(*world_, user_);
     const unsigned long window = window_of(qel);
     ASSERT_NE(window, 0u);
+    // The first failure's line: the retries by the clock come 2, 6 and 14 s after it, the next
+    // one 30 s after it.
+    ASSERT_TRUE(wait_for_stderr(qel, "cannot reach norvela.com", 30s)) << qel.stderr_text();
+    const auto first_failure = std::chrono::steady_clock::now();
     ASSERT_THAT(wait_for_text(*world_, window, "qel ne peut pas joindre", 20s),
                 HasSubstr("qel ne peut pas joindre"));
-    // Past the retries by the clock after 2, 6 and 14 s: the next one is at 30 s.
-    std::this_thread::sleep_for(15s);
+    std::this_thread::sleep_until(first_failure + 15s);
     ASSERT_EQ(world_->server().listen_again(), std::nullopt);
     const auto changed = std::chrono::steady_clock::now();
     // A default route appears (in the test's own network namespace), as when a network comes

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "e2e/window_e2e_support.hpp"
 
@@ -13,6 +14,8 @@ namespace qel::e2e::window {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
 
 // Reports what it found in its storage and how many times it was loaded, then stores a value.
 constexpr const char* kAppPage = R"(<!doctype html><title>agenda</title>
@@ -26,16 +29,9 @@ addEventListener('load', () => {
 });
 </script></body>)";
 
-class WebProcess : public ::testing::Test {
+class WebProcess : public WindowTest {
 protected:
-    void SetUp() override {
-        std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
-        world_->server().reset();
-        world_->server().route("/app", serve_html(kAppPage));
-        user_ = TestUser::make(*world_);
-    }
+    WebProcess() : WindowTest(kAppPage) {}
 
     // Waits for the `count`-th load of the app page.
     std::optional<std::string> loaded(RunningQel& qel, std::size_t count) {
@@ -51,8 +47,6 @@ protected:
         }
     }
 
-    World* world_ = nullptr;
-    TestUser user_;
 };
 
 TEST_F(WebProcess, AKilledWebProcessLoadsThePageAgainWithItsStoredData) {
@@ -71,6 +65,11 @@ TEST_F(WebProcess, AKilledWebProcessLoadsThePageAgainWithItsStoredData) {
     EXPECT_EQ(text, "window \"main\": the web process crashed; loading the page again\n");
 }
 
+constexpr const char* kCrashLines =
+    "window \"main\": the web process crashed; loading the page again\n"
+    "window \"main\": the web process crashed; loading the page again in 2 s\n"
+    "window \"main\": the web process crashed, 3 times within a minute; showing an error page\n";
+
 TEST_F(WebProcess, APageThatKeepsDyingEndsOnTheShellPageWithAReloadButton) {
     RunningQel qel(*world_, user_);
     ASSERT_TRUE(loaded(qel, 1));
@@ -86,20 +85,38 @@ TEST_F(WebProcess, APageThatKeepsDyingEndsOnTheShellPageWithAReloadButton) {
     EXPECT_THAT(text, HasSubstr("3 fois en moins d’une minute"));
     EXPECT_THAT(text, HasSubstr("Recharger"));
     EXPECT_TRUE(world_->display().screenshot(artefact_directory() / "qel-crashing-page.png"));
-
-    // Nothing loads by itself from there.
-    std::this_thread::sleep_for(5s);
+    // One line per death, each whole.
+    EXPECT_EQ(qel.stderr_text(), kCrashLines);
     EXPECT_EQ(world_->server().reports("loaded").size(), 3u);
-    const std::string log = qel.stderr_text();
-    EXPECT_EQ(count_lines_with(log, "window \"main\": the web process crashed"), 3u) << log;
-    EXPECT_EQ(count_lines_with(log, "3 times within a minute; showing an error page"), 1u) << log;
-    EXPECT_EQ(count_lines_with(log, "\n"), 0u);
 
     // The page's button (the first thing Tab reaches) loads the app page, data intact.
-    ASSERT_EQ(xdotool(*world_, {"key", "Tab", "sleep", "0.2", "key", "Return"}, "window-reload.log").code, 0);
+    ASSERT_EQ(xdotool(*world_, {"key", "Tab", "key", "Return"}, "window-reload.log").code, 0);
     const auto reloaded = loaded(qel, 4);
     ASSERT_TRUE(reloaded);
     EXPECT_THAT(*reloaded, HasSubstr(R"("stored":"stored before the crash")"));
+}
+
+// Where no web process can live (every one dies as it starts), the shell's page is not shown
+// again and again: after the third death within a minute, the death of the process that was to
+// show it waits out a minute, with one line, and nothing is loaded meanwhile.
+TEST_F(WebProcess, AfterGivingUpADyingProcessIsNotReplacedAtOnce) {
+    RunningQel qel(*world_, user_);
+    // Each process is killed once it is up (its page loaded or shown): one killed while the
+    // engine is still launching it ends the engine's own process.
+    for (std::size_t load = 1; load <= 3; ++load) {
+        ASSERT_TRUE(loaded(qel, load));
+        kill_web_process(qel);
+    }
+    const auto window = world_->display().wait_for_window(qel.process().pid(), 10s);
+    ASSERT_TRUE(window);
+    ASSERT_THAT(wait_for_text(*world_, window->id, "s’est arrêtée", 20s), HasSubstr("s’est arrêtée"));
+    kill_web_process(qel);  // the one that shows the shell's page
+    ASSERT_TRUE(wait_for_stderr(qel, "crashed again", 30s)) << qel.stderr_text();
+    const std::string log = qel.stderr_text();
+    ASSERT_THAT(log, StartsWith(kCrashLines));
+    EXPECT_THAT(log.substr(std::string_view(kCrashLines).size()),
+                MatchesRegex("window \"main\": the web process crashed again; showing the error "
+                             "page again in [0-9]+ s\n"));
 }
 
 }  // namespace

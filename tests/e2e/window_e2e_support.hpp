@@ -98,11 +98,11 @@ inline ExitStatus xdotool(World& world, const std::vector<std::string>& args, co
 }
 
 // The text of the page in `window`: a click in its top left corner (where the shell's pages
-// have nothing to press), select all, copy, then the clipboard's text.
+// have nothing to press), select all, copy, then the clipboard's text. The copy may not have
+// reached the clipboard yet when it is read: callers poll (wait_for_text).
 inline std::string shown_text(World& world, unsigned long window) {
     const auto copied = xdotool(world, {"mousemove", "--window", std::to_string(window), "8", "8",
-                                        "click", "1", "sleep", "0.3", "key", "ctrl+a", "sleep",
-                                        "0.2", "key", "ctrl+c", "sleep", "0.3"},
+                                        "click", "1", "key", "ctrl+a", "key", "ctrl+c"},
                                 "window-copy.log");
     if (copied.code != 0) return "(xdotool failed: " + copied.describe() + ")";
     const auto log = artefact_directory() / "window-clipboard.log";
@@ -121,9 +121,41 @@ inline std::string wait_for_text(World& world, unsigned long window, const std::
     do {
         text = shown_text(world, window);
         if (text.find(needle) != std::string::npos) break;
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(200ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return text;
 }
+
+// Waits up to `limit` until `qel` has written `count` lines holding `needle` on standard error;
+// gives whether it did.
+inline bool wait_for_stderr(const RunningQel& qel, const std::string& needle,
+                            std::chrono::milliseconds limit, std::size_t count = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (count_lines_with(qel.stderr_text(), needle) < count) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// The window tests' world: the test server with `app_html` at "/app" and a fresh user.
+class WindowTest : public ::testing::Test {
+protected:
+    explicit WindowTest(std::string app_html) : app_html_(std::move(app_html)) {}
+    void SetUp() override {
+        std::string why_not;
+        world_ = World::get(why_not);
+        if (world_ == nullptr) GTEST_SKIP() << why_not;
+        world_->server().reset();
+        world_->server().route("/app", serve_html(app_html_));
+        user_ = TestUser::make(*world_);
+    }
+
+    World* world_ = nullptr;
+    TestUser user_;
+
+private:
+    std::string app_html_;
+};
 
 }  // namespace qel::e2e::window

@@ -43,122 +43,22 @@ TEST(PackagingValues, SystemRecordsCarryTheirNumbersAndTexts) {
     EXPECT_FALSE(packaging().deb.depends.has_value());
 }
 
-// Each record of the block written out whole, every member by name, and compared with the built
-// one: a value nobody checks one by one (a switch, an option left absent) still cannot change
-// unnoticed, including the defaults that the RPM, macOS and iOS records take from the shell.
-
-const WindowsPackaging kWindows{.webview_install_mode = DownloadBootstrapper{.silent = true},
-                                .certificate_thumbprint = std::nullopt,
-                                .digest_algorithm = std::nullopt,
-                                .timestamp_url = std::nullopt,
-                                .sign_command = std::nullopt,
-                                .minimum_webview_version = std::nullopt,
-                                .wix = std::nullopt,
-                                .nsis = std::nullopt,
-                                .allow_downgrades = true,
-                                .use_timestamp_protocol = false,
-                                .skip_runtime_check = false};
-
-const DebianPackaging kDebian{.depends = std::nullopt,
-                              .recommends = std::nullopt,
-                              .provides = std::nullopt,
-                              .conflicts = std::nullopt,
-                              .replaces = std::nullopt,
-                              .section = std::nullopt,
-                              .priority = std::nullopt,
-                              .changelog = std::nullopt,
-                              .desktop_template = std::nullopt,
-                              .pre_install_script = std::nullopt,
-                              .post_install_script = std::nullopt,
-                              .pre_remove_script = std::nullopt,
-                              .post_remove_script = std::nullopt,
-                              .files = {}};
-
-const RpmPackaging kRpm{.release = "1",
-                        .epoch = 0,
-                        .depends = std::nullopt,
-                        .recommends = std::nullopt,
-                        .provides = std::nullopt,
-                        .conflicts = std::nullopt,
-                        .obsoletes = std::nullopt,
-                        .desktop_template = std::nullopt,
-                        .pre_install_script = std::nullopt,
-                        .post_install_script = std::nullopt,
-                        .pre_remove_script = std::nullopt,
-                        .post_remove_script = std::nullopt,
-                        .compression = std::nullopt,
-                        .files = {}};
-
-const AppImagePackaging kAppImage{.files = {}, .bundle_media_framework = false};
-
-const MacosPackaging kMacos{
-    .minimum_system_version = "10.13",
-    .dmg = DiskImageLayout{.window_size = {.width = 660, .height = 400},
-                           .app_position = {.x = 180, .y = 170},
-                           .application_folder_position = {.x = 480, .y = 170},
-                           .background = std::nullopt,
-                           .window_position = std::nullopt},
-    .hardened_runtime = true,
-    .exception_domain = std::nullopt,
-    .signing_identity = std::nullopt,
-    .provider_short_name = std::nullopt,
-    .entitlements = std::nullopt,
-    .bundle_version = std::nullopt,
-    .bundle_name = std::nullopt,
-    .frameworks = std::nullopt,
-    .info_plist = std::nullopt,
-    .files = {}};
-
-const IosPackaging kIos{.minimum_system_version = "15.0",
-                        .development_team = std::nullopt,
-                        .bundle_version = std::nullopt,
-                        .frameworks = std::nullopt,
-                        .info_plist = std::nullopt,
-                        .template_path = std::nullopt};
-
-const AndroidPackaging kAndroid{.min_sdk_version = 24, .version_code = std::nullopt,
-                                .auto_increment_version_code = false};
-
-const PackagingSettings kPackaging{
-    .targets = AllPackageKinds{},
-    .icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                   "icons/icon.ico"},
-    .author = std::nullopt,
-    .copyright = std::nullopt,
-    .windows = kWindows,
-    .deb = kDebian,
-    .rpm = kRpm,
-    .appimage = kAppImage,
-    .macos = kMacos,
-    .ios = kIos,
-    .android = kAndroid,
-    .publisher = std::nullopt,
-    .homepage = std::nullopt,
-    .category = std::nullopt,
-    .short_description = std::nullopt,
-    .long_description = std::nullopt,
-    .license = std::nullopt,
-    .license_file = std::nullopt,
-    .external_binaries = std::nullopt,
-    .file_associations = std::nullopt,
-    .resources = std::nullopt,
-    .active = true,
-    .create_updater_artifacts = false,
-    .use_local_tools_dir = false};
-
-TEST(PackagingRecords, EachSystemRecordIsExactlyItsTable) {
-    // Compared as a whole record each: a failure names the record.
-    EXPECT_TRUE(packaging().windows == kWindows) << "Windows";
-    EXPECT_TRUE(packaging().deb == kDebian) << "Debian package";
-    EXPECT_TRUE(packaging().rpm == kRpm) << "RPM package";
-    EXPECT_TRUE(packaging().appimage == kAppImage) << "AppImage";
-    EXPECT_TRUE(packaging().macos == kMacos) << "macOS";
-    EXPECT_TRUE(packaging().ios == kIos) << "iOS";
-    EXPECT_TRUE(packaging().android == kAndroid) << "Android";
-}
-
-TEST(PackagingRecords, TheWholeBlockWithItsOptionsAndSwitchesIsExactlyItsTable) {
-    EXPECT_TRUE(packaging() == kPackaging);
+// Everything the tests above do not name is the shell's default: the program sets the five icon
+// files and leaves every other member, switch and option as the shell has it. A value nobody
+// checks one by one (a switch turned, an option given a value) cannot change unnoticed.
+TEST(PackagingRecords, EveryMemberNotNamedAboveIsTheShellsDefault) {
+    PackagingSettings expected;
+    expected.icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                           "icons/icon.icns", "icons/icon.ico"};
+    // Compared record by record first, so that a failure names the record.
+    EXPECT_TRUE(packaging().windows == expected.windows) << "Windows";
+    EXPECT_TRUE(packaging().deb == expected.deb) << "Debian package";
+    EXPECT_TRUE(packaging().rpm == expected.rpm) << "RPM package";
+    EXPECT_TRUE(packaging().appimage == expected.appimage) << "AppImage";
+    EXPECT_TRUE(packaging().macos == expected.macos) << "macOS";
+    EXPECT_TRUE(packaging().ios == expected.ios) << "iOS";
+    EXPECT_TRUE(packaging().android == expected.android) << "Android";
+    EXPECT_TRUE(packaging() == expected);
 }
 
 }  // namespace

@@ -15,16 +15,17 @@ namespace {
 
 constexpr std::string_view kLocalHost = "localhost";
 
-void finish_not_found(WebKitURISchemeRequest* request, const std::string& what) {
-    GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found: %s",
-                                what.c_str()));
+// The error's text names nothing of the address: the page chose it, and an error's text may end
+// up in front of the user.
+void finish_not_found(WebKitURISchemeRequest* request) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, kLocalNotFoundText));
     webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer data) noexcept {
     const auto& lookup = *static_cast<const AssetLookup*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    const std::string shown = path == nullptr ? "" : path;
+    const std::string path_text = path == nullptr ? "" : path;
     try {
         GUri* parsed = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE,
                                    nullptr);
@@ -32,9 +33,9 @@ void answer(WebKitURISchemeRequest* request, gpointer data) noexcept {
                               kLocalHost == g_uri_get_host(parsed);
         if (parsed != nullptr) g_uri_unref(parsed);
         std::optional<LocalAsset> asset;
-        if (own_host) asset = resolve_local_asset(lookup, shown);
+        if (own_host) asset = resolve_local_asset(lookup, path_text);
         if (!asset) {
-            finish_not_found(request, shown);
+            finish_not_found(request);
             return;
         }
         auto holder = std::make_unique<std::vector<std::uint8_t>>(std::move(asset->bytes));
@@ -50,7 +51,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) noexcept {
     } catch (const std::exception&) {
         // A lookup that failed for want of resources finds nothing; no exception leaves WebKit's
         // callback.
-        finish_not_found(request, shown);
+        finish_not_found(request);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "shell/backend/shell_page_protocol.hpp"
 #include "shell/channel/call_message.hpp"
 #include "shell/channel/document_tracker.hpp"
+#include "shell/channel/drop_line_limit.hpp"
 #include "shell/channel/page_call.hpp"
 #include "shell/channel/reply_envelope.hpp"
 #include "shell/runtime/backtrace.hpp"
@@ -64,7 +65,7 @@ gboolean on_load_failed(WebKitWebView* webview, WebKitLoadEvent event, gchar*, G
         WebviewChannel* state = state_of(webview);
         if (state != nullptr && event == WEBKIT_LOAD_STARTED) state->tracker.provisional_load_failed();
     });
-    return FALSE;  // WebKit's own handling (its error page) goes on
+    return FALSE;  // the window's own handler decides what the window shows
 }
 
 void on_web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason, gpointer) {
@@ -97,8 +98,49 @@ bool longer_than_bound(JSCValue* message) {
 }
 
 // Drop lines are best effort: a standard error that is closed or whose reader went away loses
-// them (SIGPIPE is ignored from start-up on), and nothing else happens.
-void write_drop_line(const std::string& line) { runtime::write_to_stderr(line + "\n"); }
+// them (SIGPIPE is ignored from start-up on), and nothing else happens. A flood of dropped
+// messages writes a few lines per second per reason and a count of the rest; the limit is the
+// process's, shared by every webview, and lives until the process ends.
+struct DropLines {
+    channel::DropLineLimit limit;
+    guint flush_timer = 0;
+};
+
+DropLines& drop_lines() {
+    static DropLines* lines = new DropLines();  // never destroyed: a timer may still refer to it
+    return *lines;
+}
+
+void write_lines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) runtime::write_to_stderr(line + "\n");
+}
+
+void arm_flush(DropLines& lines);
+
+gboolean on_flush_due(gpointer) {
+    runtime::guard_callback([] {
+        DropLines& lines = drop_lines();
+        lines.flush_timer = 0;
+        write_lines(lines.limit.flush(channel::DropLineLimit::Clock::now()));
+        arm_flush(lines);
+    });
+    return G_SOURCE_REMOVE;
+}
+
+// Comes back for the count of what was left out once its window is over, in case no further
+// drop comes to say it.
+void arm_flush(DropLines& lines) {
+    if (lines.flush_timer != 0) return;
+    const auto next = lines.limit.next_flush(channel::DropLineLimit::Clock::now());
+    if (!next) return;
+    lines.flush_timer = g_timeout_add(static_cast<guint>(next->count()) + 1, &on_flush_due, nullptr);
+}
+
+void write_drop_line(const std::string& line) {
+    DropLines& lines = drop_lines();
+    write_lines(lines.limit.drop(line, channel::DropLineLimit::Clock::now()));
+    arm_flush(lines);
+}
 
 void handle_message(WebKitWebView* webview, JSCValue* message, WebKitScriptMessageReply* reply) {
     WebviewChannel* state = state_of(webview);
@@ -117,8 +159,10 @@ void handle_message(WebKitWebView* webview, JSCValue* message, WebKitScriptMessa
     std::unique_ptr<GBytes, decltype(&g_bytes_unref)> held(nullptr, &g_bytes_unref);
     if (jsc_value_is_string(message)) {
         if (longer_than_bound(message)) {
-            write_drop_line("page channel: dropped a message that is not a call: the message is "
-                            "larger than " + std::to_string(channel::kMaxCallMessageBytes) + " bytes");
+            // Its own text: the engine's length is in UTF-16 code units, not in bytes.
+            write_drop_line("page channel: dropped a message that is not a call: the string is "
+                            "longer than " + std::to_string(channel::kMaxCallMessageBytes) +
+                            " characters");
             return;
         }
         held.reset(jsc_value_to_string_as_bytes(message));

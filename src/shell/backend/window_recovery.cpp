@@ -3,67 +3,68 @@
 #include <cstdio>
 
 #include "shell/backend/shell_page_protocol.hpp"
+#include "shell/runtime/callback_guard.hpp"
 #include "shell/url/url.hpp"
+#include "shell/window/load_failure.hpp"
 #include "shell/window/shell_page.hpp"
 
 namespace shell::backend {
 
 namespace {
 
-using window::LoadFailure;
-using window::NetworkFailure;
+namespace code = window::engine_code;
+
+// The engine's numbers as the portable side knows them.
+static_assert(code::kIoNotFound == G_IO_ERROR_NOT_FOUND);
+static_assert(code::kIoCancelled == G_IO_ERROR_CANCELLED);
+static_assert(code::kIoTimedOut == G_IO_ERROR_TIMED_OUT);
+static_assert(code::kIoPartialInput == G_IO_ERROR_PARTIAL_INPUT);
+static_assert(code::kIoHostUnreachable == G_IO_ERROR_HOST_UNREACHABLE);
+static_assert(code::kIoNetworkUnreachable == G_IO_ERROR_NETWORK_UNREACHABLE);
+static_assert(code::kIoConnectionRefused == G_IO_ERROR_CONNECTION_REFUSED);
+static_assert(code::kIoConnectionClosed == G_IO_ERROR_CONNECTION_CLOSED);
+static_assert(code::kIoNotConnected == G_IO_ERROR_NOT_CONNECTED);
+static_assert(code::kTlsBadCertificate == G_TLS_ERROR_BAD_CERTIFICATE);
+static_assert(code::kTlsNotTls == G_TLS_ERROR_NOT_TLS);
+static_assert(code::kTlsEof == G_TLS_ERROR_EOF);
+static_assert(code::kNetworkCancelled == WEBKIT_NETWORK_ERROR_CANCELLED);
+static_assert(code::kNetworkFileDoesNotExist == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST);
+static_assert(code::kPolicyInterruptedByPolicy ==
+              WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+static_assert(code::kPluginWillHandleLoad == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD);
+static_assert(code::kCertificateUnknownCa == G_TLS_CERTIFICATE_UNKNOWN_CA);
+static_assert(code::kCertificateBadIdentity == G_TLS_CERTIFICATE_BAD_IDENTITY);
+static_assert(code::kCertificateNotActivated == G_TLS_CERTIFICATE_NOT_ACTIVATED);
+static_assert(code::kCertificateExpired == G_TLS_CERTIFICATE_EXPIRED);
+static_assert(code::kCertificateRevoked == G_TLS_CERTIFICATE_REVOKED);
+static_assert(code::kCertificateInsecure == G_TLS_CERTIFICATE_INSECURE);
+static_assert(code::kCertificateGenericError == G_TLS_CERTIFICATE_GENERIC_ERROR);
+static_assert(code::kProcessCrashed == WEBKIT_WEB_PROCESS_CRASHED);
+static_assert(code::kProcessExceededMemoryLimit == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT);
+static_assert(code::kProcessTerminatedByApi == WEBKIT_WEB_PROCESS_TERMINATED_BY_API);
 
 std::string host_of(std::string_view address) {
     const auto parsed = url::parse(address);
     return parsed ? parsed->hostname() : std::string();
 }
 
-// The network reason of a failed load, from the error GIO or the resolver gave the engine.
-std::optional<NetworkFailure> network_failure_of(const GError* error) {
-    if (error->domain == G_RESOLVER_ERROR) return NetworkFailure::NameNotResolved;
-    if (error->domain == G_IO_ERROR) {
-        switch (error->code) {
-            case G_IO_ERROR_CONNECTION_REFUSED: return NetworkFailure::ConnectionRefused;
-            case G_IO_ERROR_CONNECTION_CLOSED:
-            case G_IO_ERROR_NOT_CONNECTED:
-            case G_IO_ERROR_PARTIAL_INPUT:  // the connection ended before the response did
-                return NetworkFailure::ConnectionReset;
-            case G_IO_ERROR_TIMED_OUT: return NetworkFailure::TimedOut;
-            case G_IO_ERROR_NETWORK_UNREACHABLE:
-            case G_IO_ERROR_HOST_UNREACHABLE: return NetworkFailure::Offline;
-            default: return std::nullopt;
-        }
+window::EngineError engine_error_of(const GError* error) {
+    if (error == nullptr) return {};
+    window::ErrorDomain domain = window::ErrorDomain::Other;
+    if (error->domain == G_RESOLVER_ERROR) {
+        domain = window::ErrorDomain::Resolver;
+    } else if (error->domain == G_IO_ERROR) {
+        domain = window::ErrorDomain::Io;
+    } else if (error->domain == G_TLS_ERROR) {
+        domain = window::ErrorDomain::Tls;
+    } else if (error->domain == WEBKIT_NETWORK_ERROR) {
+        domain = window::ErrorDomain::WebKitNetwork;
+    } else if (error->domain == WEBKIT_POLICY_ERROR) {
+        domain = window::ErrorDomain::WebKitPolicy;
+    } else if (error->domain == WEBKIT_PLUGIN_ERROR) {
+        domain = window::ErrorDomain::WebKitPlugin;
     }
-    // A TLS handshake the other end cut short, or answered with something else than TLS: the
-    // connection broke before any certificate was judged.
-    if (g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_NOT_TLS) ||
-        g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_EOF)) {
-        return NetworkFailure::ConnectionReset;
-    }
-    return std::nullopt;
-}
-
-window::CertificateProblems problems_of(GTlsCertificateFlags flags) {
-    return {.unknown_issuer = (flags & G_TLS_CERTIFICATE_UNKNOWN_CA) != 0,
-            .bad_identity = (flags & G_TLS_CERTIFICATE_BAD_IDENTITY) != 0,
-            .not_activated = (flags & G_TLS_CERTIFICATE_NOT_ACTIVATED) != 0,
-            .expired = (flags & G_TLS_CERTIFICATE_EXPIRED) != 0,
-            .revoked = (flags & G_TLS_CERTIFICATE_REVOKED) != 0,
-            .insecure = (flags & G_TLS_CERTIFICATE_INSECURE) != 0,
-            .other = (flags & G_TLS_CERTIFICATE_GENERIC_ERROR) != 0};
-}
-
-window::Termination termination_of(WebKitWebProcessTerminationReason reason) {
-    switch (reason) {
-        case WEBKIT_WEB_PROCESS_CRASHED: return window::Termination::Crashed;
-        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return window::Termination::MemoryLimit;
-        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return window::Termination::Ended;
-    }
-    return window::Termination::Crashed;
-}
-
-bool is_web_address(std::string_view uri) {
-    return uri.starts_with("https:") || uri.starts_with("http:");
+    return {.domain = domain, .code = error->code};
 }
 
 }  // namespace
@@ -110,81 +111,63 @@ void WindowRecovery::apply(const window::Reaction& reaction) {
 
 void WindowRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                    gpointer self) {
-    try {
+    runtime::guard_callback([&] {
         auto* recovery = static_cast<WindowRecovery*>(self);
-        recovery->apply(recovery->policy_.terminated(termination_of(reason), window::Clock::now()));
-    } catch (...) {
-        // Nothing unwinds into WebKit; the window stays as it is.
-    }
+        recovery->apply(recovery->policy_.terminated(
+            window::termination_of(static_cast<int>(reason)), window::Clock::now()));
+    });
 }
 
 gboolean WindowRecovery::on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*,
                                        GTlsCertificateFlags errors, gpointer self) {
-    try {
+    runtime::guard_callback([&] {
         // Noted for the load-failed that follows, which decides what to show. No exception is
         // ever added for the certificate.
-        static_cast<WindowRecovery*>(self)->tls_failure_.emplace(uri, errors);
-    } catch (...) {
-    }
+        static_cast<WindowRecovery*>(self)->tls_failure_ = window::TlsFailure{
+            .address = uri == nullptr ? "" : uri, .flags = static_cast<std::uint32_t>(errors)};
+    });
     return FALSE;
 }
 
+// Every failed load of the main frame is handled here, so the engine's own error page (which
+// writes the error's text into the failing address's document) is never shown: the shell's page
+// for what it can name, nothing for a load that was stopped.
 gboolean WindowRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                         gpointer self) {
-    try {
+    runtime::guard_callback([&] {
         auto* recovery = static_cast<WindowRecovery*>(self);
         const std::string failing = uri == nullptr ? "" : uri;
         auto tls = std::move(recovery->tls_failure_);
         recovery->tls_failure_.reset();
-        if (!is_web_address(failing)) return FALSE;
-        LoadFailure failure{.kind = LoadFailure::Kind::NotNetwork, .host = host_of(failing),
-                            .network = {}, .certificate = {}};
-        const bool certificate = (tls && tls->first == failing) ||
-                                 g_error_matches(error, G_TLS_ERROR, G_TLS_ERROR_BAD_CERTIFICATE);
-        if (certificate) {
-            failure.kind = LoadFailure::Kind::Certificate;
-            failure.certificate = tls && tls->first == failing
-                                      ? problems_of(tls->second)
-                                      : window::CertificateProblems{.other = true};
-        } else if (const auto network = network_failure_of(error)) {
-            failure.kind = LoadFailure::Kind::Network;
-            failure.network = *network;
-        } else {
-            return FALSE;  // not the network's doing: the engine's own handling stands
-        }
+        const auto failure = window::classify_load_failure(failing, engine_error_of(error), tls,
+                                                           is_shell_page(failing));
         recovery->apply(recovery->policy_.load_failed(failure, window::Clock::now()));
-        return TRUE;
-    } catch (...) {
-        return FALSE;
-    }
+    });
+    return TRUE;
 }
 
 void WindowRecovery::on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer self) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
-    try {
+    runtime::guard_callback([&] {
         const gchar* uri = webkit_web_view_get_uri(webview);
         if (uri != nullptr && is_shell_page(uri)) return;
         auto* recovery = static_cast<WindowRecovery*>(self);
         recovery->apply(recovery->policy_.web_page_committed());
-    } catch (...) {
-    }
+    });
 }
 
 void WindowRecovery::on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) {
-    try {
+    runtime::guard_callback([&] {
         auto* recovery = static_cast<WindowRecovery*>(self);
         recovery->apply(recovery->policy_.network_changed(available != FALSE, window::Clock::now()));
-    } catch (...) {
-    }
+    });
 }
 
 gboolean WindowRecovery::on_timer(gpointer self) {
     auto* recovery = static_cast<WindowRecovery*>(self);
     recovery->timer_ = 0;
-    try {
-        recovery->apply(recovery->policy_.retry_due(window::Clock::now()));
-    } catch (...) {
-    }
+    runtime::guard_callback(
+        [&] { recovery->apply(recovery->policy_.retry_due(window::Clock::now())); });
     return G_SOURCE_REMOVE;
 }
 

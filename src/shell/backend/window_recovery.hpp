@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/window/load_failure.hpp"
 #include "shell/window/load_recovery.hpp"
 
 namespace shell::backend {
@@ -41,7 +42,7 @@ private:
     std::string page_address_;
     window::LoadRecovery policy_;
     // The certificate problems of the last TLS failure, until its load-failed comes.
-    std::optional<std::pair<std::string, GTlsCertificateFlags>> tls_failure_;
+    std::optional<window::TlsFailure> tls_failure_;
     std::vector<gulong> webview_handlers_;
     GNetworkMonitor* monitor_ = nullptr;  // the process's default monitor, which never goes away
     gulong monitor_handler_ = 0;

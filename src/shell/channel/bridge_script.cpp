@@ -11,9 +11,10 @@ namespace {
 // (`invoke.toString()` shows the name `head`, not its value; a `toJSON` the page defines sees
 // [command, args] only, as the key is joined to the JSON text afterwards).
 //
-// Each call carries, after the key, the origin of the document the bridge was injected into,
-// read before any script of the page ran; the host drops a call whose document is not the one the
-// window holds.
+// Each call carries, after the key, the origin of the document the bridge was injected into as
+// its address gives it and as the document has it (`self.origin`, opaque under a CSP sandbox
+// whose address is still the site's), both read before any script of the page ran; the host
+// drops a call whose document is not the one the window holds, or whose origin is opaque.
 //
 // No page script may observe or change an answer through what it can still reach:
 //   - `then` is the one taken at start, and WebKit's Promise gets an own `constructor` of
@@ -53,7 +54,7 @@ constexpr std::string_view kBridgeHead = R"js((function () {
   var ownThen = freeze({ __proto__: null, value: undefined, configurable: true });
   var head = ")js";
 
-constexpr std::string_view kBridgeTail = R"js(" + location.origin + " ";
+constexpr std::string_view kBridgeTail = R"js(" + location.origin + " " + self.origin + " ";
   function never() {}
   var forever = freeze({ __proto__: null, then: never });
   function deliver(value) {

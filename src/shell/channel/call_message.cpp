@@ -80,11 +80,14 @@ Result<CallEnvelope, CallRejection> open_call_message(std::optional<std::string_
         return reject(Kind::KeyMismatch, "the invoke key did not match");
     }
     const std::string_view rest = posted->substr(kKeyTextSize);
-    const auto space = rest.find(' ');
-    if (space == std::string_view::npos) {
+    const auto first = rest.find(' ');
+    const auto second = first == std::string_view::npos ? first : rest.find(' ', first + 1);
+    if (second == std::string_view::npos) {
         return reject(Kind::InvalidCall, "invalid call: expected [command, args] as JSON");
     }
-    return CallEnvelope{.document_origin = rest.substr(0, space), .call_text = rest.substr(space + 1)};
+    return CallEnvelope{.document_origin = rest.substr(0, first),
+                        .own_origin = rest.substr(first + 1, second - first - 1),
+                        .call_text = rest.substr(second + 1)};
 }
 
 Result<CallMessage, CallRejection> read_call(std::string_view call_text) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // The message the page bridge posts for one call, decoded. The wire form is one string: the run's
-// invoke key (32 hex digits), the origin of the document the bridge was injected into (as that
-// document serialised it when the bridge ran, before any script of the page), one space, then the
-// JSON text of the array [command, args]. No origin holds a space, so the first one ends it.
+// invoke key (32 hex digits), the origin of the document the bridge was injected into as its
+// address gives it (`location.origin` when the bridge ran, before any script of the page), one
+// space, the document's own origin (`self.origin` at that moment: "null" for a document that a
+// sandbox made opaque, whatever its address), one space, then the JSON text of the array
+// [command, args]. No origin holds a space, so the first two end them.
 // A single string is the cheapest value WebKit carries between the page and the host; objects
 // cost it several times as much. Anything else a page posts is not a call.
 
@@ -25,8 +27,9 @@ inline constexpr std::size_t kMaxCallMessageBytes = std::size_t{4} << 20;
 
 // A message whose key matched, split into its parts; both point into the posted text.
 struct CallEnvelope {
-    std::string_view document_origin;
-    std::string_view call_text;  // the JSON text of [command, args]
+    std::string_view document_origin;  // location.origin
+    std::string_view own_origin;       // self.origin
+    std::string_view call_text;        // the JSON text of [command, args]
 };
 
 struct CallMessage {
@@ -46,7 +49,7 @@ struct CallRejection {
 };
 
 // Checks the size and the invoke key of `posted`, the posted value's text when it is a string
-// (absent otherwise), and splits off the document's origin. The key is checked, in constant time,
+// (absent otherwise), and splits off the document's two origins. The key is checked, in constant time,
 // before anything after it is looked at. The envelope's views point into `posted`, which must
 // outlive them.
 [[nodiscard]] Result<CallEnvelope, CallRejection> open_call_message(

@@ -18,6 +18,13 @@ bool is_scheme(std::string_view scheme, std::string_view name) {
     return true;
 }
 
+// The shell's own protocol is served at one host and no port: "qel:x" or "qel://elsewhere/" is
+// an address nothing of the shell's answers.
+bool is_local_protocol(const url::Url& page) {
+    return is_scheme(page.scheme(), settings::kLocalProtocolScheme) &&
+           page.serialized_host() == settings::kLocalProtocolHost && !page.port_number();
+}
+
 bool same_scheme_host_port(const url::Url& a, const url::Url& b) {
     return a.scheme() == b.scheme() && a.serialized_host() == b.serialized_host() &&
            a.port_number() == b.port_number();
@@ -27,8 +34,7 @@ bool same_scheme_host_port(const url::Url& a, const url::Url& b) {
 
 access::CallOrigin classify_origin(const url::Url& page, const url::Url& base_address,
                                    std::span<const std::string> custom_protocols) {
-    if (is_scheme(page.scheme(), settings::kLocalProtocolScheme) ||
-        same_scheme_host_port(page, base_address)) {
+    if (is_local_protocol(page) || same_scheme_host_port(page, base_address)) {
         return access::LocalOrigin{};
     }
     for (const auto& name : custom_protocols) {

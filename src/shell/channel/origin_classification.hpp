@@ -12,8 +12,8 @@
 namespace shell::channel {
 
 // Local when one of these holds, remote with `page` otherwise:
-//   1. `page` is on the shell's own protocol (the scheme the local protocol is served under,
-//      "qel://localhost/"), which only the shell answers;
+//   1. `page` is on the shell's own protocol at its one address, "qel://localhost" (no other
+//      host, no port), which only the shell answers;
 //   2. `page` has the scheme, host and port of `base_address` (the path plays no part);
 //   3. `page` is on a protocol of `custom_protocols` (names compared without regard to ASCII case).
 // An http(s) address on a ".localhost" name is remote: on this platform the shell serves nothing

@@ -5,6 +5,8 @@
 namespace shell::channel {
 namespace {
 
+constexpr std::string_view kOpaqueOrigin = "null";
+
 DropCall drop_for(const CallRejection& rejection) {
     if (rejection.kind == CallRejection::Kind::NotACall) {
         return DropCall{.log_line = "page channel: dropped a message that is not a call: " +
@@ -28,6 +30,13 @@ CallOutcome answer_page_message(const PageMessage& message, const ChannelHost& h
     const TrackedDocument* document = message.document;
     if (document == nullptr) {
         return DropCall{.log_line = "page channel: dropped a call: the window holds no document"};
+    }
+    // An opaque origin is no one's: two documents that have one are not the same document, and
+    // a document a sandbox made opaque is not its address's origin.
+    if (envelope->own_origin == kOpaqueOrigin || envelope->document_origin == kOpaqueOrigin ||
+        document->origin_text == kOpaqueOrigin) {
+        return DropCall{.log_line = "page channel: dropped a call: it comes from a document whose "
+                                    "origin is opaque"};
     }
     if (envelope->document_origin != document->origin_text) {
         return DropCall{.log_line = "page channel: dropped a call: it comes from a document the "

@@ -7,6 +7,7 @@
 namespace shell::settings {
 
 inline constexpr std::string_view kLocalProtocolScheme = "qel";
+inline constexpr std::string_view kLocalProtocolHost = "localhost";
 inline constexpr std::string_view kLocalProtocolAddress = "qel://localhost/";
 
 }  // namespace shell::settings

@@ -8,12 +8,16 @@
 //
 // - A dying web process: the page is loaded again at once the first time, after a pause the
 //   second time within a minute; the third time within a minute the window shows the shell's
-//   page with a reload button instead, and loads nothing by itself.
+//   page with a reload button instead. From then on nothing loads by itself sooner than the
+//   longest retry pause after that page was shown: when the process that shows it dies too (as
+//   every web process does where none can start), the page is shown again once that pause is
+//   over, with one line, and not before.
 // - A network failure: the shell's page, then retries by itself, after 2 s, doubling up to a
 //   minute, and at once when the network monitor reports a change with the network available
 //   (at most once a second).
 // - A refused certificate: the shell's page, no retry by itself.
-// - Anything else (a cancelled load, a refused scheme): nothing; an HTTP error page is a page.
+// - Any other failure (an address the engine cannot show, a local file not found): the shell's
+//   page, no retry by itself. A cancelled load: nothing. An HTTP error page is a page.
 // One line for standard error per termination and per failed load; a retry that fails again for
 // the same reason says nothing more.
 
@@ -22,19 +26,12 @@
 #include <optional>
 #include <string>
 
+#include "shell/window/load_failure.hpp"
 #include "shell/window/shell_page.hpp"
 
 namespace shell::window {
 
 using Clock = std::chrono::steady_clock;
-
-struct LoadFailure {
-    enum class Kind { Network, Certificate, NotNetwork };
-    Kind kind = Kind::NotNetwork;
-    std::string host;  // of the failing address
-    NetworkFailure network = NetworkFailure::ConnectionRefused;  // Network
-    CertificateProblems certificate;                              // Certificate
-};
 
 struct Reaction {
     std::optional<std::string> log_line;  // without the line break
@@ -69,8 +66,13 @@ public:
     Reaction retry_due(Clock::time_point now);
 
 private:
-    enum class State { Showing, Waiting, Retrying, GaveUp };
+    // Stopped: a page that no retry brings back is shown (certificate, unavailable). Crashed: the
+    // crashing page was shown, or is due again.
+    enum class State { Showing, Waiting, Retrying, Stopped, Crashed };
     Reaction load_now(Clock::time_point now);
+    // Loads now, or arms the timer for the end of the quiet time after giving up.
+    Reaction load_by_itself(std::chrono::milliseconds delay, Clock::time_point now);
+    std::chrono::milliseconds quiet_left(Clock::time_point now) const;
     Reaction show(ShellPage page, Reaction reaction);
     Reaction arm(std::chrono::milliseconds delay, Clock::time_point now);
 
@@ -83,6 +85,10 @@ private:
     std::optional<Clock::time_point> last_attempt_;  // the last load this policy asked for
     std::optional<Clock::time_point> due_;           // when the armed timer fires
     std::deque<Clock::time_point> terminations_;  // within the last kCrashWindow
+    // After the crashing page was shown: nothing loads by itself before this, the page again
+    // included. Cleared when a page of the web is committed.
+    std::optional<Clock::time_point> quiet_until_;
+    std::optional<ShellPage> crashing_due_;  // the crashing page, to show when the timer fires
 };
 
 }  // namespace shell::window

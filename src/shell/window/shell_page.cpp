@@ -76,6 +76,15 @@ Texts texts_for(const ShellPage& page) {
                     .next = "Vos données sont conservées.",
                     .button = "Recharger"};
         }
+        case ShellPage::Kind::Unavailable:
+            // Names nothing of the address asked for: a page may have chosen it.
+            return {.title = "qel – page indisponible",
+                    .heading = "qel ne peut pas afficher cette page",
+                    .reason = page.unavailable == Unavailable::NotFound
+                                  ? "Elle est introuvable."
+                                  : "Son contenu ne peut pas être affiché.",
+                    .next = "qel ne la charge pas de nouveau tout seul.",
+                    .button = "Revenir à l’application"};
     }
     return {};
 }
@@ -145,6 +154,14 @@ std::string_view describe(Termination termination) {
         case Termination::Crashed: return "crashed";
         case Termination::MemoryLimit: return "went over its memory limit";
         case Termination::Ended: return "ended";
+    }
+    return "";
+}
+
+std::string_view describe(Unavailable unavailable) {
+    switch (unavailable) {
+        case Unavailable::NotFound: return "not found";
+        case Unavailable::Other: return "cannot be shown";
     }
     return "";
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The shell's own pages: what the window shows in place of its page when the page cannot be
-// shown (its host cannot be reached, its certificate is refused, its web process keeps dying).
+// shown (its host cannot be reached, its certificate is refused, its web process keeps dying,
+// or the engine cannot show what was asked for). The engine's own error page is never shown.
 // Small, self-contained HTML in French, like the program's own texts, naming the host and the
 // reason in plain words, with a link that loads the window's page again. No script, nothing
 // fetched from elsewhere.
@@ -30,14 +31,18 @@ struct CertificateProblems {
 // Why the web process that showed the page ended.
 enum class Termination { Crashed, MemoryLimit, Ended };
 
+// Why a page cannot be shown when neither the network nor the certificate is the cause.
+enum class Unavailable { NotFound, Other };
+
 struct ShellPage {
-    enum class Kind { Unreachable, Certificate, Crashing };
+    enum class Kind { Unreachable, Certificate, Crashing, Unavailable };
     Kind kind = Kind::Unreachable;
     std::string host;  // the host whose page could not be shown
     NetworkFailure network = NetworkFailure::ConnectionRefused;  // Unreachable
     CertificateProblems certificate;                              // Certificate
     Termination termination = Termination::Crashed;               // Crashing
     int terminations = 0;                                         // Crashing: how many in a row
+    Unavailable unavailable = Unavailable::Other;                 // Unavailable
 
     friend bool operator==(const ShellPage&, const ShellPage&) = default;
 };
@@ -49,6 +54,7 @@ struct ShellPage {
 [[nodiscard]] std::string_view describe(NetworkFailure failure);
 [[nodiscard]] std::string describe(const CertificateProblems& problems);
 [[nodiscard]] std::string_view describe(Termination termination);
+[[nodiscard]] std::string_view describe(Unavailable unavailable);
 
 // Text and attribute values with &, <, >, " and ' written as character references.
 [[nodiscard]] std::string escape_html(std::string_view text);

@@ -98,13 +98,20 @@ protected:
                 if (event == WEBKIT_LOAD_FINISHED) static_cast<Load*>(data)->finished = true;
             }),
             &state);
-        const gulong failed = g_signal_connect(
-            view, "load-failed",
-            G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer data) {
-                static_cast<Load*>(data)->failure = error->message;
-                return FALSE;
-            }),
-            &state);
+        // An emission hook, as the shell's own handler takes every failed load for itself and
+        // stops the emission.
+        const guint load_failed = g_signal_lookup("load-failed", WEBKIT_TYPE_WEB_VIEW);
+        const gulong failed = g_signal_add_emission_hook(
+            load_failed, 0,
+            +[](GSignalInvocationHint*, guint count, const GValue* values, gpointer data) -> gboolean {
+                if (count >= 4) {
+                    if (const auto* error = static_cast<const GError*>(g_value_get_boxed(&values[3]))) {
+                        static_cast<Load*>(data)->failure = error->message;
+                    }
+                }
+                return TRUE;
+            },
+            &state, nullptr);
         const gulong tls = g_signal_connect(
             view, "load-failed-with-tls-errors",
             G_CALLBACK(+[](WebKitWebView*, char*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
@@ -115,7 +122,7 @@ protected:
         if (address != nullptr) webkit_web_view_load_uri(view, address);
         run_until([&] { return state.finished; }, 30s);
         g_signal_handler_disconnect(view, changed);
-        g_signal_handler_disconnect(view, failed);
+        g_signal_remove_emission_hook(load_failed, failed);
         g_signal_handler_disconnect(view, tls);
         return state;
     }
@@ -164,9 +171,11 @@ TEST_F(Backend, EmptyTableAnswersEveryPathWithNotFound) {
     ASSERT_TRUE(web_context);
     auto window = open(shell::settings::WindowSpec{}, "about:blank", web_context);
     ASSERT_TRUE(window);
+    // The error's text is the same for every address and names nothing of it: the page chose it.
     for (const char* address : {"qel://localhost/", "qel://localhost/index.html",
-                                "qel://localhost/app", "qel://elsewhere/index.html"}) {
-        EXPECT_THAT(load(window->webview(), address).failure, ::testing::HasSubstr("asset not found")) << address;
+                                "qel://localhost/app", "qel://elsewhere/index.html",
+                                "qel://localhost/%3Cb%3Ex%3C/b%3E"}) {
+        EXPECT_EQ(load(window->webview(), address).failure, "not found") << address;
     }
     gtk_widget_destroy(GTK_WIDGET(window->window()));
 }

@@ -262,9 +262,9 @@ function answers(install, uninstall, done) {
     thenOf(pending, (v) => { slot.ok = v; }, (e) => { slot.err = e; });
     got.push(slot);
   }
-  let tries = 0;
+  // Until every answer came, however long that takes: the test's own deadline bounds it.
   (function poll() {
-    if (got.every((s) => 'ok' in s || 'err' in s) || ++tries > 500) {
+    if (got.every((s) => 'ok' in s || 'err' in s)) {
       uninstall();
       done(got);
     } else {

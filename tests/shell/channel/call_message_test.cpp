@@ -17,20 +17,24 @@ const InvokeKey& run_key() {
 
 constexpr const char* kOrigin = "https://norvela.com";
 
-std::string with_key(const std::string& call) { return run_key().text() + kOrigin + " " + call; }
+std::string with_key(const std::string& call) {
+    return run_key().text() + kOrigin + " " + kOrigin + " " + call;
+}
 
-TEST(CallMessage, SplitsOffTheDocumentsOrigin) {
+TEST(CallMessage, SplitsOffTheDocumentsTwoOrigins) {
     // The envelope views the posted text, which is kept for as long as it is read.
     const std::string posted = with_key(R"(["greet",null])");
     const auto envelope = open_call_message(posted, run_key());
     ASSERT_TRUE(envelope.ok());
     EXPECT_EQ(envelope->document_origin, kOrigin);
+    EXPECT_EQ(envelope->own_origin, kOrigin);
     EXPECT_EQ(envelope->call_text, R"(["greet",null])");
-    // The first space ends the origin: the call's own spaces stay in the call.
-    const std::string spaced_text = run_key().text() + "null [\"a b\", 1]";
+    // The first two spaces end the origins: the call's own spaces stay in the call.
+    const std::string spaced_text = run_key().text() + "https://norvela.com null [\"a b\", 1]";
     const auto spaced = open_call_message(spaced_text, run_key());
     ASSERT_TRUE(spaced.ok());
-    EXPECT_EQ(spaced->document_origin, "null");
+    EXPECT_EQ(spaced->document_origin, "https://norvela.com");
+    EXPECT_EQ(spaced->own_origin, "null");
     EXPECT_EQ(spaced->call_text, "[\"a b\", 1]");
 }
 
@@ -117,6 +121,7 @@ TEST(CallMessage, RejectsWhatIsNotACall) {
         {"the key after the origin", std::string(kOrigin) + " " + key + call, Kind::KeyMismatch},
         {"the key alone", key, Kind::InvalidCall},
         {"no space after the origin", key + kOrigin + call, Kind::InvalidCall},
+        {"one origin only", key + kOrigin + " " + call, Kind::InvalidCall},
         {"the key with one more digit", key + "0" + call, Kind::InvalidCall},
         {"not JSON", with_key("greet"), Kind::InvalidCall},
         {"trailing garbage", with_key(call + "x"), Kind::InvalidCall},
@@ -140,6 +145,10 @@ TEST(CallMessage, RejectsWhatIsNotACall) {
         EXPECT_EQ(decoded.error().kind, input.kind) << decoded.error().debug_text();
         EXPECT_EQ(decoded.error().debug_text().find(key), std::string::npos);
     }
+    // The size is said in bytes here; the backend's own check before the copy says characters.
+    const auto large = open_call_message(cases[1].posted, run_key());
+    ASSERT_FALSE(large.ok());
+    EXPECT_EQ(large.error().reason, "the message is larger than 4194304 bytes");
 }
 
 TEST(CallMessage, DeepNestingIsReadWithoutRecursion) {

@@ -73,6 +73,14 @@ const std::vector<Row> kRows = {
      Held{"http://qel.localhost/", "http://qel.localhost", false}},
     {"a custom protocol", {committed("myproto://files/a")},
      Held{"myproto://files/a", "myproto://files", true}},
+    {"a custom protocol with a port", {committed("myproto://files:8080/a")},
+     Held{"myproto://files:8080/a", "myproto://files:8080", true}},
+    // Only "qel://localhost" is the local protocol's address.
+    {"a qel: address without a host", {committed("qel:x")}, Held{"qel:x", "null", false}},
+    {"the local protocol at another host", {committed("qel://elsewhere/index.html")},
+     Held{"qel://elsewhere/index.html", "qel://elsewhere", false}},
+    {"the local protocol with a port", {committed("qel://localhost:8080/")},
+     Held{"qel://localhost:8080/", "qel://localhost:8080", false}},
     // A failed provisional load leaves the held document; WebKit puts its address back.
     {"a failed load", {committed(kApp), address(kOther), kFailed},
      Held{kApp, "https://norvela.com", true}},

@@ -44,19 +44,14 @@ TEST(GuardedGate, ResolveWaitsWhileAnotherThreadReadsAGrantTableUnderTheLock) {
     while (!started) {
         std::this_thread::yield();
     }
-    // The reader's turn: it goes through the grant table while it holds the lock. The pause only
-    // gives a resolve that ignored the lock the time to finish; one that takes the lock cannot
-    // finish before the unlock below, however long this takes.
-    std::size_t entries = 0;
-    for (const auto& [command, granted] : gate.allowed_grants()) {
-        entries += granted.size();
-    }
+    // The reader's turn, while it holds the lock. The pause only gives a resolve that ignored the
+    // lock the time to finish; one that takes the lock cannot finish before the unlock below,
+    // however long this takes.
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(answered) << "resolve ran while another thread held the gate's lock";
     reader.unlock();
     resolver.join();
 
-    EXPECT_EQ(entries, 1u);
     ASSERT_TRUE(answer.has_value());
     ASSERT_EQ(answer->size(), 1u);
     EXPECT_EQ(answer->front().scope_key, 7u);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,46 @@ std::string not_found(const std::string& command) { return "Command " + command 
 constexpr const char* kApp = "https://norvela.com/app";
 constexpr const char* kOtherHost = "https://elsewhere.example/app";
 
+// What the bridge carries for a document at each page of the table: its origin as the engine
+// serialises it (`location.origin`, and `self.origin` alike, for documents no sandbox made
+// opaque), written out here rather than taken from the code under test.
+const std::map<std::string, std::string> kDocumentOrigins = {
+    {kApp, "https://norvela.com"},
+    {kOtherHost, "https://elsewhere.example"},
+    {"https://elsewhere.example.org/", "https://elsewhere.example.org"},
+    {"MyProto://app/page", "myproto://app"},
+    {"QEL://localhost/", "qel://localhost"},
+    {"about:blank", "null"},
+    {"file:///app", "null"},
+    {"ftp://myproto.localhost/", "ftp://myproto.localhost"},
+    {"http://localhost/", "http://localhost"},
+    {"http://myproto.localhost/page", "http://myproto.localhost"},
+    {"http://norvela.com/", "http://norvela.com"},
+    {"http://norvela.com/app", "http://norvela.com"},
+    {"http://qel.localhost/", "http://qel.localhost"},
+    {"http://qel.localhost:8080/", "http://qel.localhost:8080"},
+    {"https://NORVELA.com/app", "https://norvela.com"},
+    {"https://app.norvela.com/app", "https://app.norvela.com"},
+    {"https://myproto.localhost/page", "https://myproto.localhost"},
+    {"https://norvela.com.elsewhere.example/app", "https://norvela.com.elsewhere.example"},
+    {"https://norvela.com/", "https://norvela.com"},
+    {"https://norvela.com/other/page.html?q=1#top", "https://norvela.com"},
+    {"https://norvela.com:443/app", "https://norvela.com"},
+    {"https://norvela.com:8443/app", "https://norvela.com:8443"},
+    {"https://qel.localhost.elsewhere.example/", "https://qel.localhost.elsewhere.example"},
+    {"https://qel.localhost/index.html", "https://qel.localhost"},
+    {"https://user:pw@elsewhere.example/", "https://elsewhere.example"},
+    {"https://xmyproto.localhost/", "https://xmyproto.localhost"},
+    {"myproto://localhost/page", "myproto://localhost"},
+    {"myproto://localhost:8080/page", "myproto://localhost:8080"},
+    {"qel://localhost/", "qel://localhost"},
+    {"qel://localhost/index.html?x#y", "qel://localhost"},
+    {"qelx://localhost/", "qelx://localhost"},
+    {"qel:x", "null"},
+    {"qel://elsewhere/", "qel://elsewhere"},
+    {"qel://localhost:8080/", "qel://localhost:8080"},
+};
+
 const std::vector<Row> kRows = {
     // Origin: the application's scheme, host and port are local whatever the path; so are the
     // shell's own protocol and the registered custom protocols (names without regard to case).
@@ -42,6 +83,7 @@ const std::vector<Row> kRows = {
     {"qel://localhost/index.html?x#y", "greet", Key::Run, not_found("greet")},
     {"QEL://localhost/", "greet", Key::Run, not_found("greet")},
     {"myproto://localhost/page", "greet", Key::Run, not_found("greet")},
+    {"myproto://localhost:8080/page", "greet", Key::Run, not_found("greet")},
     {"MyProto://app/page", "greet", Key::Run, not_found("greet")},
     // ... and everything else is remote: the ".localhost" names over http(s) among them, as on
     // this platform whatever listens on the loopback answers them, not the shell.
@@ -52,6 +94,9 @@ const std::vector<Row> kRows = {
     {"https://myproto.localhost/page", "greet", Key::Run, acl("greet")},
     {"http://localhost/", "greet", Key::Run, acl("greet")},
     {"qelx://localhost/", "greet", Key::Run, acl("greet")},
+    // The shell's own protocol is local at its one address only.
+    {"qel://elsewhere/", "greet", Key::Run, acl("greet")},
+    {"qel://localhost:8080/", "greet", Key::Run, acl("greet")},
     {kOtherHost, "greet", Key::Run, acl("greet")},
     {"https://norvela.com:8443/app", "greet", Key::Run, acl("greet")},
     {"http://norvela.com/app", "greet", Key::Run, acl("greet")},
@@ -61,8 +106,10 @@ const std::vector<Row> kRows = {
     {"https://qel.localhost.elsewhere.example/", "greet", Key::Run, acl("greet")},
     {"https://xmyproto.localhost/", "greet", Key::Run, acl("greet")},
     {"ftp://myproto.localhost/", "greet", Key::Run, acl("greet")},
-    {"file:///app", "greet", Key::Run, acl("greet")},
-    {"about:blank", "greet", Key::Run, acl("greet")},
+    // A document whose origin is opaque is no one's: its calls are dropped.
+    {"file:///app", "greet", Key::Run, std::nullopt},
+    {"about:blank", "greet", Key::Run, std::nullopt},
+    {"qel:x", "greet", Key::Run, std::nullopt},
 
     // Group form, local and remote alike: refused before any group is looked up, whether the
     // group is registered, unregistered (tray) or unknown, and with no "|" at all.
@@ -115,8 +162,9 @@ protected:
                              const std::string& command, Key key) {
         DocumentTracker tracker(OriginRules{.base_address = base_, .custom_protocols = custom_protocols_});
         tracker.load_committed(page);
-        const std::string origin = tracker.current() ? tracker.current()->origin_text : "null";
-        const std::string call = origin + " " + nlohmann::json::array({command, nullptr}).dump();
+        const std::string& origin = kDocumentOrigins.at(page);
+        const std::string call =
+            origin + " " + origin + " " + nlohmann::json::array({command, nullptr}).dump();
         std::string text = call;
         if (key == Key::Run) {
             text = key_.text() + call;
@@ -251,7 +299,7 @@ TEST_F(PageCallTest, DropLinesNeverHoldTheKey) {
     const auto app = committed(kApp);
     for (const auto& sent :
          {std::string("0").append(key_.text()), key_.text().substr(1), std::string("short")}) {
-        const auto text = sent + R"(https://norvela.com ["greet",null])";
+        const auto text = sent + R"(https://norvela.com https://norvela.com ["greet",null])";
         const auto outcome = answer_page_message(
             {.posted_text = text, .document = app.current(), .window_label = "main",
              .webview_label = "main"},
@@ -273,6 +321,8 @@ TEST_F(PageCallTest, CallsFromADocumentTheWindowDoesNotHoldAreDropped) {
         std::optional<const char*> committed;  // absent: nothing committed
         const char* carried_origin;
         bool answered;
+        const char* own_origin = nullptr;  // self.origin; the carried origin when null
+        const char* line = nullptr;        // part of the drop line
     };
     const Case cases[] = {
         {"nothing committed", std::nullopt, "https://norvela.com", false},
@@ -285,13 +335,24 @@ TEST_F(PageCallTest, CallsFromADocumentTheWindowDoesNotHoldAreDropped) {
         {"no origin at all", kApp, "", false},
         {"a remote document", kOtherHost, "https://elsewhere.example", true},
         {"the app, from a remote document", kOtherHost, "https://norvela.com", false},
-        {"an opaque origin", "data:text/html,x", "null", true},
+        // Opaque origins match nothing, not even each other; nor does a document that a
+        // sandbox made opaque at the application's own address.
+        {"an opaque origin", "data:text/html,x", "null", false, nullptr, "origin is opaque"},
+        {"an opaque origin claiming the app's", "data:text/html,x", "https://norvela.com", false,
+         nullptr, "origin is opaque"},
+        {"a sandboxed document", kApp, "https://norvela.com", false, "null", "origin is opaque"},
+        {"a sandboxed remote document", kOtherHost, "https://elsewhere.example", false, "null",
+         "origin is opaque"},
+        {"the held document, not sandboxed", kApp, "https://norvela.com", true,
+         "https://norvela.com"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DocumentTracker tracker(OriginRules{.base_address = base_, .custom_protocols = {}});
         if (c.committed) tracker.load_committed(*c.committed);
-        const auto text = key_.text() + c.carried_origin + R"( ["plugin:channel|fetch",null])";
+        const auto text = key_.text() + c.carried_origin + " " +
+                          (c.own_origin != nullptr ? c.own_origin : c.carried_origin) +
+                          R"( ["plugin:channel|fetch",null])";
         const auto outcome = answer_page_message(
             {.posted_text = text, .document = tracker.current(), .window_label = "main",
              .webview_label = "main"},
@@ -301,6 +362,9 @@ TEST_F(PageCallTest, CallsFromADocumentTheWindowDoesNotHoldAreDropped) {
             const auto& line = std::get<DropCall>(outcome).log_line;
             EXPECT_EQ(line.find("norvela"), std::string::npos) << line;
             EXPECT_EQ(line.find("elsewhere"), std::string::npos) << line;
+            if (c.line != nullptr) {
+                EXPECT_NE(line.find(c.line), std::string::npos) << line;
+            }
             continue;
         }
         ASSERT_TRUE(std::holds_alternative<Reply>(outcome));
@@ -345,7 +409,7 @@ TEST_F(PageCallTest, CommandsRunWithTheGateLockReleased) {
                            .builder_handler = handler};
     const auto app = committed(kApp);
     auto call = [&](const char* command) {
-        const auto text = key_.text() + "https://norvela.com " +
+        const auto text = key_.text() + "https://norvela.com https://norvela.com " +
                           nlohmann::json::array({command, {{"id", 7}}}).dump();
         return answer_page_message({.posted_text = text, .document = app.current(),
                                     .window_label = "main", .webview_label = "main"},

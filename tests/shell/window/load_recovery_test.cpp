@@ -26,7 +26,7 @@ struct Step {
 
 LoadFailure network(NetworkFailure why, std::string host = "norvela.com") {
     return LoadFailure{.kind = LoadFailure::Kind::Network, .host = std::move(host), .network = why,
-                       .certificate = {}};
+                       .certificate = {}, .unavailable = Unavailable::Other};
 }
 
 auto crash(Termination why = Termination::Crashed) {
@@ -56,9 +56,27 @@ struct Case {
 const LoadFailure kBadCertificate{.kind = LoadFailure::Kind::Certificate,
                                   .host = "norvela.com",
                                   .network = {},
-                                  .certificate = {.unknown_issuer = true}};
-const LoadFailure kCancelled{.kind = LoadFailure::Kind::NotNetwork, .host = "norvela.com",
-                             .network = {}, .certificate = {}};
+                                  .certificate = {.unknown_issuer = true},
+                                  .unavailable = Unavailable::Other};
+const LoadFailure kCancelled{.kind = LoadFailure::Kind::Cancelled, .host = "norvela.com",
+                             .network = {}, .certificate = {}, .unavailable = Unavailable::Other};
+const LoadFailure kNotFound{.kind = LoadFailure::Kind::Unavailable,
+                            .host = "localhost",
+                            .network = {},
+                            .certificate = {},
+                            .unavailable = Unavailable::NotFound};
+
+// The first three crashes within a minute, the third at 2 s: the crashing page is shown then.
+std::vector<Step> gave_up_at_2s() {
+    return {{0s, crash(), "loading the page again", {}, true, Timer::Cancel},
+            {1s, crash(), "loading the page again in 2 s", {}, false, Timer::Arm, 2s},
+            {2s, crash(), "3 times within a minute", ShellPage::Kind::Crashing, false, Timer::Cancel}};
+}
+
+std::vector<Step> then(std::vector<Step> before, const std::vector<Step>& after) {
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
 
 const std::vector<Case> kCases = {
     {"a crash reloads at once, a second within a minute after a pause, a third gives up",
@@ -139,6 +157,70 @@ const std::vector<Case> kCases = {
       {0s, refused(), "connection refused", ShellPage::Kind::Unreachable, false, Timer::Arm, 2s},
       {1s, fail(kCancelled), "", {}, false, Timer::Keep},
       {2s, due(), "", {}, true, Timer::Cancel}}},
+    {"after giving up, the crashing page's own process dying shows it again a minute later, not before",
+     then(gave_up_at_2s(),
+          {{3s, crash(), "the web process crashed again; showing the error page again in 59 s", {},
+            false, Timer::Arm, 59s},
+           {4s, crash(Termination::Ended), "", {}, false, Timer::Keep},
+           {10s, network_change(), "", {}, false, Timer::Keep},
+           // A timer that fires early brings nothing forward.
+           {40s, due(), "", {}, false, Timer::Arm, 22s},
+           {62s, due(), "", ShellPage::Kind::Crashing, false, Timer::Cancel},
+           {62500ms, crash(), "showing the error page again in 60 s", {}, false, Timer::Arm, 59500ms}})},
+    {"after giving up, a load of the page's button that dies is answered after the quiet time too",
+     then(gave_up_at_2s(),
+          {{30s, crash(), "again in 32 s", {}, false, Timer::Arm, 32s},
+           {62s, due(), "", ShellPage::Kind::Crashing, false, Timer::Cancel}})},
+    {"once the quiet time is over, a dying process starts the count over",
+     then(gave_up_at_2s(),
+          {{70s, crash(), "crashed; loading the page again", {}, true, Timer::Cancel}})},
+    {"a network failure after the crashing page retries only after the quiet time",
+     then(gave_up_at_2s(),
+          {{10s, refused(), "cannot reach norvela.com (connection refused)",
+            ShellPage::Kind::Unreachable, false, Timer::Arm, 52s},
+           {11s, network_change(), "", {}, false, Timer::Keep},
+           {62s, due(), "", {}, true, Timer::Cancel},
+           {62s, refused(), "", {}, false, Timer::Arm, 4s},
+           {63s, network_change(), "", {}, true, Timer::Cancel}})},
+    {"a retry timer that fires before the quiet time is over waits for the rest of it",
+     then(gave_up_at_2s(),
+          {{10s, refused(), "connection refused", ShellPage::Kind::Unreachable, false, Timer::Arm, 52s},
+           {61s, due(), "", {}, false, Timer::Arm, 1s},
+           {62s, due(), "", {}, true, Timer::Cancel}})},
+    {"the third crash exactly a minute after the first counts two",
+     {{0s, crash(), "loading the page again", {}, true, Timer::Cancel},
+      {1s, crash(), "loading the page again in 2 s", {}, false, Timer::Arm, 2s},
+      {60s, crash(), "loading the page again in 2 s", {}, false, Timer::Arm, 2s}}},
+    {"the third crash just under a minute after the first gives up",
+     {{0s, crash(), "loading the page again", {}, true, Timer::Cancel},
+      {1s, crash(), "loading the page again in 2 s", {}, false, Timer::Arm, 2s},
+      {59999ms, crash(), "3 times within a minute", ShellPage::Kind::Crashing, false, Timer::Cancel}}},
+    {"the network changing during the crash pause loads nothing sooner",
+     {{0s, crash(), "loading the page again", {}, true, Timer::Cancel},
+      {5s, crash(), "loading the page again in 2 s", {}, false, Timer::Arm, 2s},
+      {6s, network_change(), "", {}, false, Timer::Keep},
+      {7s, due(), "", {}, true, Timer::Cancel}}},
+    {"another host failing during the retries is said and shown, the delays go on",
+     {{0s, refused(), "cannot reach norvela.com", ShellPage::Kind::Unreachable, false, Timer::Arm, 2s},
+      {2s, due(), "", {}, true, Timer::Cancel},
+      {2s, fail(network(NetworkFailure::ConnectionRefused, "files.norvela.com")),
+       "cannot reach files.norvela.com (connection refused)", ShellPage::Kind::Unreachable, false,
+       Timer::Arm, 4s},
+      {6s, due(), "", {}, true, Timer::Cancel},
+      {6s, fail(network(NetworkFailure::ConnectionRefused, "files.norvela.com")), "", {}, false,
+       Timer::Arm, 8s}}},
+    {"a network failure after the certificate page starts the retries",
+     {{0s, fail(kBadCertificate), "certificate", ShellPage::Kind::Certificate, false, Timer::Cancel},
+      {5s, refused(), "cannot reach norvela.com (connection refused); trying again by itself",
+       ShellPage::Kind::Unreachable, false, Timer::Arm, 2s},
+      {7s, due(), "", {}, true, Timer::Cancel}}},
+    {"a page that cannot be shown is shown as such, said, and ends the retries",
+     {{0s, refused(), "connection refused", ShellPage::Kind::Unreachable, false, Timer::Arm, 2s},
+      {2s, due(), "", {}, true, Timer::Cancel},
+      {2s, fail(kNotFound), "window \"main\": a page cannot be shown (not found); nothing is loaded by itself",
+       ShellPage::Kind::Unavailable, false, Timer::Cancel},
+      {4s, due(), "", {}, false, Timer::Keep},
+      {5s, network_change(), "", {}, false, Timer::Keep}}},
     {"a crash while retrying replaces the retries and shows the page again when they fail",
      {{0s, refused(), "connection refused", ShellPage::Kind::Unreachable, false, Timer::Arm, 2s},
       {1s, crash(), "loading the page again", {}, true, Timer::Cancel},

@@ -55,6 +55,81 @@ TEST(ShellPage, EachKindNamesTheHostAndTheReasonInFrenchWithAButtonToThePage) {
     }
 }
 
+// Every reason's own French text, so that no two reasons can come to say the same thing.
+TEST(ShellPage, EachReasonHasItsOwnFrenchText) {
+    struct Row {
+        ShellPage page;
+        std::string says;
+        std::vector<std::string> never = {};
+    };
+    const auto unreachable = [](NetworkFailure why) {
+        ShellPage p;
+        p.kind = ShellPage::Kind::Unreachable;
+        p.host = "norvela.com";
+        p.network = why;
+        return p;
+    };
+    const auto certificate = [](CertificateProblems problems) {
+        ShellPage p;
+        p.kind = ShellPage::Kind::Certificate;
+        p.host = "norvela.com";
+        p.certificate = problems;
+        return p;
+    };
+    const auto crashing = [](Termination why) {
+        ShellPage p;
+        p.kind = ShellPage::Kind::Crashing;
+        p.host = "norvela.com";
+        p.termination = why;
+        p.terminations = 3;
+        return p;
+    };
+    const auto unavailable = [](Unavailable why) {
+        ShellPage p;
+        p.kind = ShellPage::Kind::Unavailable;
+        p.host = "<b>localhost</b>";
+        p.unavailable = why;
+        return p;
+    };
+    const std::string refused = "Le certificat de norvela.com est refusé : ";
+    const std::vector<Row> rows = {
+        {unreachable(NetworkFailure::NameNotResolved),
+         "Son nom est introuvable : l’ordinateur n’est peut-être pas connecté au réseau."},
+        {unreachable(NetworkFailure::ConnectionRefused),
+         "Le serveur refuse la connexion : il est peut-être arrêté ou en maintenance."},
+        {unreachable(NetworkFailure::ConnectionReset), "La connexion au serveur a été coupée."},
+        {unreachable(NetworkFailure::TimedOut), "Le serveur ne répond pas à temps."},
+        {unreachable(NetworkFailure::Offline), "L’ordinateur n’est pas connecté au réseau."},
+        {certificate({.unknown_issuer = true}), refused + "il n’est pas signé par une autorité reconnue."},
+        {certificate({.bad_identity = true}), refused + "il a été établi pour un autre nom."},
+        {certificate({.not_activated = true}), refused + "il n’est pas encore valable."},
+        {certificate({.expired = true}), refused + "il a expiré."},
+        {certificate({.revoked = true}), refused + "il a été révoqué."},
+        {certificate({.insecure = true}), refused + "son algorithme n’est pas sûr."},
+        {certificate({.other = true}), refused + "il est refusé."},
+        {certificate({}), refused + "il est refusé."},
+        {certificate({.bad_identity = true, .not_activated = true, .revoked = true}),
+         refused + "il a été établi pour un autre nom, il n’est pas encore valable et il a été révoqué."},
+        {crashing(Termination::MemoryLimit),
+         "Elle s’est arrêtée 3 fois en moins d’une minute (elle dépassait la mémoire permise)."},
+        {crashing(Termination::Crashed), "Elle s’est arrêtée 3 fois en moins d’une minute.",
+         {"mémoire"}},
+        {crashing(Termination::Ended), "Elle s’est arrêtée 3 fois en moins d’une minute.",
+         {"mémoire"}},
+        // Names nothing of the address asked for, not even its host.
+        {unavailable(Unavailable::NotFound), "Elle est introuvable.", {"localhost"}},
+        {unavailable(Unavailable::Other), "Son contenu ne peut pas être affiché.",
+         {"localhost", "introuvable"}},
+    };
+    for (const Row& row : rows) {
+        const std::string html = render_shell_page(row.page, kApp);
+        EXPECT_THAT(html, HasSubstr("<p>" + row.says + "</p>")) << html;
+        for (const auto& absent : row.never) EXPECT_THAT(html, Not(HasSubstr(absent))) << html;
+    }
+    EXPECT_THAT(render_shell_page(unavailable(Unavailable::NotFound), kApp),
+                HasSubstr("qel ne peut pas afficher cette page"));
+}
+
 TEST(ShellPage, HostAndAddressCannotAddMarkup) {
     ShellPage page;
     page.kind = ShellPage::Kind::Certificate;

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The bridge's document origin, or now and then another one.
         const std::string origin = input.ConsumeBool() ? "https://norvela.com"
                                                        : input.ConsumeRandomLengthString(32);
-        text = key + origin + " " + nlohmann::json::array({command, nullptr})
+        text = key + origin + " " + origin + " " + nlohmann::json::array({command, nullptr})
                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         run_key = text->substr(0, 32) == h.key.text();
     }
