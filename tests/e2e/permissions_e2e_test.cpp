@@ -142,6 +142,8 @@ TEST_F(Permissions, AllowedNotificationsReachTheDesktopBringTheWindowBackAndAreK
         EXPECT_EQ(shown->summary, "Réunion d’équipe");
         EXPECT_EQ(shown->body, "Dans 10 minutes, salle Verte");
         EXPECT_EQ(shown->app_name, "qel");
+        // The desktop shows qel's name and icon from its desktop entry.
+        EXPECT_THAT(shown->hints, Contains(::testing::Pair("desktop-entry", "com.norvela.desktop")));
         EXPECT_THAT(shown->actions, Contains("default"));
         EXPECT_FALSE(bar_shown(qel.process().pid()));
 
