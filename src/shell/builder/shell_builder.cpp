@@ -1,5 +1,7 @@
 #include "shell/builder/shell_builder.hpp"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -98,12 +100,15 @@ Status<BuildError> ShellBuilder::run(context::LaunchContext&& context) && {
     if (folders.cache) backend::confine_user_cache_to(*folders.cache);
 
     // The trial of WebKit's sandbox runs while the display opens, and is collected before the
-    // first page loads. WebKit's own switch turns the sandbox off: then there is nothing to try.
+    // first page loads. WebKit's own switch turns the sandbox off, and inside Flatpak or a Snap
+    // WebKit makes no bubblewrap sandbox: then there is nothing to try.
     std::optional<runtime::SandboxTrial> sandbox_trial;
     if (runtime::sandbox_switched_off(std::getenv(runtime::kSandboxSwitch))) {
         std::fprintf(stderr, "%s is set: the web process runs without WebKit's sandbox; bubblewrap "
                              "is not tried\n", runtime::kSandboxSwitch);
-    } else {
+    } else if (runtime::webkit_uses_bubblewrap(::access("/.flatpak-info", F_OK) == 0,
+                                               std::getenv("SNAP"), std::getenv("SNAP_NAME"),
+                                               std::getenv("SNAP_REVISION"))) {
         sandbox_trial.emplace(runtime::SandboxTrial::start());
     }
 

@@ -32,6 +32,12 @@ bool sandbox_switched_off(const char* switch_value) {
     return switch_value != nullptr && std::strcmp(switch_value, "0") != 0;
 }
 
+bool webkit_uses_bubblewrap(bool inside_flatpak, const char* snap, const char* snap_name,
+                            const char* snap_revision) {
+    const bool inside_snap = snap != nullptr && snap_name != nullptr && snap_revision != nullptr;
+    return !inside_flatpak && !inside_snap;
+}
+
 std::vector<std::string> sandbox_trial_command(const std::string& bubblewrap) {
     // The system read-only first, then the fresh /dev and /proc over it, as for a web process.
     return {bubblewrap,        "--unshare-pid", "--unshare-uts", "--unshare-ipc",

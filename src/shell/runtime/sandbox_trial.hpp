@@ -29,6 +29,13 @@ inline constexpr const char* kSandboxSwitch = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DA
 // takes any value but "0".
 [[nodiscard]] bool sandbox_switched_off(const char* switch_value);
 
+// Whether WebKit starts its web processes in bubblewrap at all: not inside Flatpak (where
+// `/.flatpak-info` exists; it asks flatpak-spawn for a sandbox instead) nor inside a Snap (SNAP,
+// SNAP_NAME and SNAP_REVISION all set). Where it does not, the trial would judge a sandbox that
+// nobody makes. The `snap_*` values are the variables' (null when unset).
+[[nodiscard]] bool webkit_uses_bubblewrap(bool inside_flatpak, const char* snap, const char* snap_name,
+                                          const char* snap_revision);
+
 // The trial's command line: `bubblewrap` with the namespaces and mounts of a web process,
 // running /bin/true.
 [[nodiscard]] std::vector<std::string> sandbox_trial_command(const std::string& bubblewrap);

@@ -20,6 +20,7 @@ using shell::runtime::sandbox_switched_off;
 using shell::runtime::sandbox_trial_failure;
 using shell::runtime::SandboxTrial;
 using shell::runtime::TrialEnd;
+using shell::runtime::webkit_uses_bubblewrap;
 
 TEST(SandboxSwitch, AnyValueButZeroTurnsWebKitsSandboxOff) {
     const struct {
@@ -28,6 +29,29 @@ TEST(SandboxSwitch, AnyValueButZeroTurnsWebKitsSandboxOff) {
     } cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"", true}, {"yes", true}, {"00", true}};
     for (const auto& c : cases) {
         EXPECT_EQ(sandbox_switched_off(c.value), c.off) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(SandboxHost, InsideFlatpakOrASnapWebKitRunsNoBubblewrapOfItsOwn) {
+    const struct {
+        bool flatpak;
+        const char* snap;
+        const char* snap_name;
+        const char* snap_revision;
+        bool bubblewrap;
+    } cases[] = {
+        {false, nullptr, nullptr, nullptr, true},
+        {true, nullptr, nullptr, nullptr, false},
+        {false, "/snap/qel/7", "qel", "7", false},
+        // SNAP alone is set by other programs too: WebKit wants all three.
+        {false, "/snap/qel/7", nullptr, nullptr, true},
+        {false, "/snap/qel/7", "qel", nullptr, true},
+        {false, nullptr, "qel", "7", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(webkit_uses_bubblewrap(c.flatpak, c.snap, c.snap_name, c.snap_revision), c.bubblewrap)
+            << c.flatpak << " " << (c.snap ? c.snap : "-") << " " << (c.snap_name ? c.snap_name : "-")
+            << " " << (c.snap_revision ? c.snap_revision : "-");
     }
 }
 
