@@ -54,20 +54,18 @@ addEventListener('load', async () => {
 
 constexpr const char* kQuestion = "norvela.com souhaite vous envoyer des notifications";
 
-class Permissions : public ::testing::Test {
+class Permissions : public WorldTest {
 protected:
     void SetUp() override {
+        WorldTest::SetUp();
+        if (IsSkipped()) return;
         std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
         accessibility_ = Accessibility::get(*world_, why_not);
         ASSERT_NE(accessibility_, nullptr) << why_not;
         // Owned before qel starts: WebKit looks for it once per process.
         notifications_ = NotificationService::start(world_->session_bus().address(), why_not);
         ASSERT_NE(notifications_, nullptr) << why_not;
-        world_->server().reset();
         world_->server().route("/app", serve_html(kAppPage));
-        user_ = TestUser::make(*world_);
     }
 
     std::optional<std::string> report(const std::string& name, std::size_t count, RunningQel& qel) {
@@ -123,10 +121,8 @@ protected:
         return false;
     }
 
-    World* world_ = nullptr;
     Accessibility* accessibility_ = nullptr;
     std::unique_ptr<NotificationService> notifications_;
-    TestUser user_;
 };
 
 TEST_F(Permissions, AllowedNotificationsReachTheDesktopBringTheWindowBackAndAreKeptForTheNextRun) {

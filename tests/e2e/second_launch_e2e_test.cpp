@@ -45,15 +45,12 @@ bool eventually(Condition condition, std::chrono::milliseconds limit) {
     return true;
 }
 
-class SecondLaunch : public ::testing::Test {
+class SecondLaunch : public WorldTest {
 protected:
     void SetUp() override {
-        std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
-        world_->server().reset();
+        WorldTest::SetUp();
+        if (IsSkipped()) return;
         world_->server().route("/app", app_page);
-        user_ = TestUser::make(*world_);
     }
 
     // The windows of `pid` that are shown (GTK also has an unmapped leader window).
@@ -80,9 +77,6 @@ protected:
         EXPECT_THAT(*report, HasSubstr(R"("loads":2)"));
         EXPECT_THAT(*report, HasSubstr(R"("cookie":"visit=1")"));
     }
-
-    World* world_ = nullptr;
-    TestUser user_;
 };
 
 TEST_F(SecondLaunch, OnTheSameSessionBusRaisesTheRunningWindowAndEnds) {

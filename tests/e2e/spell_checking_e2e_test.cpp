@@ -34,17 +34,15 @@ constexpr std::uint32_t kMarkRed = 0xff0000;
 constexpr const char* kMisspelt = "bonjuor";
 constexpr const char* kSuggestion = "bonjour";
 
-class SpellChecking : public ::testing::Test {
+class SpellChecking : public WorldTest {
 protected:
     void SetUp() override {
+        WorldTest::SetUp();
+        if (IsSkipped()) return;
         std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
         accessibility_ = Accessibility::get(*world_, why_not);
         if (accessibility_ == nullptr) GTEST_SKIP() << why_not;
-        world_->server().reset();
         world_->server().route("/app", serve_html(kFieldPage));
-        user_ = TestUser::make(*world_);
     }
 
     void start(const std::string& language) {
@@ -91,9 +89,7 @@ protected:
         ASSERT_EQ(xdotool(*world_, {"key", "Escape"}, "spelling-escape.log").code, 0);
     }
 
-    World* world_ = nullptr;
     Accessibility* accessibility_ = nullptr;
-    TestUser user_;
     std::unique_ptr<RunningQel> qel_;
     unsigned long window_ = 0;
 };

@@ -8,28 +8,25 @@
 #include <fstream>
 
 #include "e2e/harness/processes.hpp"
-#include "e2e/harness/world.hpp"
+#include "e2e/harness/world_test.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using qel::e2e::ChildProcess;
 using qel::e2e::TestUser;
-using qel::e2e::World;
+using qel::e2e::WorldTest;
 
 constexpr const char* kAppPage = R"(<!doctype html><title>agenda</title><script>
 addEventListener('load', () => fetch('/report?name=loaded', {method: 'POST', body: 'loaded'}));
 </script>)";
 
-class WebProcessConfinement : public ::testing::Test {
+class WebProcessConfinement : public WorldTest {
 protected:
     void SetUp() override {
-        std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
-        world_->server().reset();
+        WorldTest::SetUp();
+        if (IsSkipped()) return;
         world_->server().route("/app", qel::e2e::serve_html(kAppPage));
-        user_ = TestUser::make(*world_);
         // A folder of the user's own files, beside the ones the program uses.
         std::filesystem::create_directories(user_.home / "Documents");
         qel_.emplace(qel::e2e::start_program(user_, QEL_BINARY, {}, user_.environment(*world_)));
@@ -48,8 +45,6 @@ protected:
     std::filesystem::path data_folder() const { return user_.data_home() / "com.norvela.desktop"; }
     std::filesystem::path cache_folder() const { return user_.cache_home() / "com.norvela.desktop"; }
 
-    World* world_ = nullptr;
-    TestUser user_;
     std::optional<ChildProcess> qel_;
     pid_t web_process_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/harness/world.hpp"
+#include "e2e/harness/world_test.hpp"
 
 namespace qel::e2e::window {
 
@@ -139,20 +140,14 @@ inline bool wait_for_stderr(const RunningQel& qel, const std::string& needle,
 }
 
 // The window tests' world: the test server with `app_html` at "/app" and a fresh user.
-class WindowTest : public ::testing::Test {
+class WindowTest : public WorldTest {
 protected:
     explicit WindowTest(std::string app_html) : app_html_(std::move(app_html)) {}
     void SetUp() override {
-        std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
-        world_->server().reset();
+        WorldTest::SetUp();
+        if (IsSkipped()) return;
         world_->server().route("/app", serve_html(app_html_));
-        user_ = TestUser::make(*world_);
     }
-
-    World* world_ = nullptr;
-    TestUser user_;
 
 private:
     std::string app_html_;

@@ -45,15 +45,8 @@ addEventListener('keydown', (event) => {
 </script></body>)";
 }
 
-class WindowKeys : public ::testing::Test {
+class WindowKeys : public WorldTest {
 protected:
-    void SetUp() override {
-        std::string why_not;
-        world_ = World::get(why_not);
-        if (world_ == nullptr) GTEST_SKIP() << why_not;
-        world_->server().reset();
-        user_ = TestUser::make(*world_);
-    }
     void TearDown() override {
         if (world_ == nullptr || !certificate_changed_) return;
         // The next test finds the host as it was.
@@ -98,8 +91,6 @@ protected:
         return found;
     }
 
-    World* world_ = nullptr;
-    TestUser user_;
     std::unique_ptr<RunningQel> qel_;
     unsigned long window_ = 0;
     bool certificate_changed_ = false;
