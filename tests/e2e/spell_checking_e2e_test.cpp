@@ -41,7 +41,7 @@ protected:
         if (IsSkipped()) return;
         std::string why_not;
         accessibility_ = Accessibility::get(*world_, why_not);
-        if (accessibility_ == nullptr) GTEST_SKIP() << why_not;
+        ASSERT_NE(accessibility_, nullptr) << why_not;
         world_->server().route("/app", serve_html(kFieldPage));
     }
 
