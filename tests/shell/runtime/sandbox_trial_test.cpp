@@ -58,27 +58,33 @@ TEST(SandboxHost, InsideFlatpakOrASnapWebKitRunsNoBubblewrapOfItsOwn) {
 TEST(SandboxTrialFailure, NamesWhatBubblewrapSaidAndHowItEnded) {
     const std::string bwrap = "/usr/bin/bwrap";
     const std::string cannot = "bubblewrap (/usr/bin/bwrap) cannot make the web process's sandbox: ";
+    // Plain fields, the trial's end made in the loop: GCC 12 at -O3 takes strings built inside a
+    // table of records for uninitialised.
     const struct {
-        TrialEnd end;
-        std::optional<std::string> text;
+        TrialEnd::Kind kind;
+        int value;
+        const char* said;
+        const char* text;  // after `cannot`; null: the sandbox can be made
     } cases[] = {
-        {{.kind = TrialEnd::Kind::Exited, .value = 0, .said = ""}, std::nullopt},
+        {TrialEnd::Kind::Exited, 0, "", nullptr},
         // Whatever it says, a trial that ran /bin/true means the sandbox can be made.
-        {{.kind = TrialEnd::Kind::Exited, .value = 0, .said = "bwrap: warning\n"}, std::nullopt},
-        {{.kind = TrialEnd::Kind::Exited, .value = 1, .said = "bwrap: setting up uid map: Permission denied\n"},
-         cannot + "bwrap: setting up uid map: Permission denied (exit code 1)"},
-        {{.kind = TrialEnd::Kind::Exited, .value = 1,
-          .said = "bwrap: Can't mount proc on /newroot/proc: Operation not permitted\r\n\n"},
-         cannot + "bwrap: Can't mount proc on /newroot/proc: Operation not permitted (exit code 1)"},
-        {{.kind = TrialEnd::Kind::Exited, .value = 3, .said = ""}, cannot + "it said nothing (exit code 3)"},
-        {{.kind = TrialEnd::Kind::Signalled, .value = SIGSEGV, .said = ""},
-         cannot + "(killed by signal 11)"},
-        {{.kind = TrialEnd::Kind::NotStarted, .value = ENOENT, .said = ""},
-         "bubblewrap (/usr/bin/bwrap) cannot be started: No such file or directory"},
+        {TrialEnd::Kind::Exited, 0, "bwrap: warning\n", nullptr},
+        {TrialEnd::Kind::Exited, 1, "bwrap: setting up uid map: Permission denied\n",
+         "bwrap: setting up uid map: Permission denied (exit code 1)"},
+        {TrialEnd::Kind::Exited, 1, "bwrap: Can't mount proc on /newroot/proc: Operation not permitted\r\n\n",
+         "bwrap: Can't mount proc on /newroot/proc: Operation not permitted (exit code 1)"},
+        {TrialEnd::Kind::Exited, 3, "", "it said nothing (exit code 3)"},
+        {TrialEnd::Kind::Signalled, SIGSEGV, "", "(killed by signal 11)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(sandbox_trial_failure(bwrap, c.end), c.text) << c.end.said;
+        const TrialEnd end{.kind = c.kind, .value = c.value, .said = c.said};
+        const auto expected =
+            c.text == nullptr ? std::nullopt : std::optional<std::string>(cannot + c.text);
+        EXPECT_EQ(sandbox_trial_failure(bwrap, end), expected) << c.said;
     }
+    const TrialEnd not_started{.kind = TrialEnd::Kind::NotStarted, .value = ENOENT, .said = ""};
+    EXPECT_EQ(sandbox_trial_failure(bwrap, not_started),
+              "bubblewrap (/usr/bin/bwrap) cannot be started: No such file or directory");
 }
 
 // A stand-in for bubblewrap: a shell script with `body`.
