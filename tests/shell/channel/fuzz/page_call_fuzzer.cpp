@@ -74,8 +74,10 @@ bool local_page(std::string_view address) {
     if (!page) {
         return false;
     }
+    // The shell's own protocol answers at qel://localhost only, with no port.
     return page->origin_tuple() == host().base.origin_tuple() ||
-           page->scheme() == shell::settings::kLocalProtocolScheme;
+           (page->scheme() == shell::settings::kLocalProtocolScheme &&
+            page->hostname() == "localhost" && page->port().empty());
 }
 
 [[noreturn]] void broken(const char* what, const std::string& command) {
@@ -138,14 +140,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The only things that may run with no grants: the exact fetch, on the data-channel group, and
     // plain commands from local pages, on the builder's handler.
-    // What the host had to read the command from: after the key and the origin, [command, args];
-    // and only from the document the window holds.
+    // What the host had to read the command from: after the key, the document's origin and its own
+    // origin, each ended by a space, [command, args]; and only from the document the window holds,
+    // whose origin is not opaque.
     const auto space = text && text->size() >= 32 ? text->find(' ', 32) : std::string::npos;
-    if (space == std::string::npos || tracker.current() == nullptr ||
-        text->substr(32, space - 32) != tracker.current()->origin_text) {
+    const auto second = space == std::string::npos ? space : text->find(' ', space + 1);
+    if (second == std::string::npos || tracker.current() == nullptr ||
+        text->substr(32, space - 32) != tracker.current()->origin_text ||
+        tracker.current()->origin_text == "null" ||
+        text->substr(space + 1, second - space - 1) == "null") {
         broken("a call from a document the window does not hold ran a command", command);
     }
-    const nlohmann::json sent = nlohmann::json::parse(text->substr(space + 1), nullptr, false);
+    const nlohmann::json sent = nlohmann::json::parse(text->substr(second + 1), nullptr, false);
     const std::string sent_command =
         sent.is_array() && sent.size() == 2 && sent[0].is_string() ? sent[0].get<std::string>() : "";
     const bool fetch = sent_command == kDataChannelFetchCommand && h.seen.group == "channel" &&
