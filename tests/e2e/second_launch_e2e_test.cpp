@@ -35,16 +35,6 @@ Response app_page(const Request&) {
                     .headers = {{"Set-Cookie", "visit=1; Max-Age=86400; Secure; Path=/"}}};
 }
 
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 class SecondLaunch : public WorldTest {
 protected:
     void SetUp() override {

@@ -20,6 +20,7 @@ using ::testing::HasSubstr;
 using qel::e2e::ChildProcess;
 using qel::e2e::Desktop;
 using qel::e2e::DisplayKind;
+using qel::e2e::eventually;
 using qel::e2e::Request;
 using qel::e2e::Response;
 using qel::e2e::ShownWindow;
@@ -85,17 +86,6 @@ protected:
     Desktop* desktop_ = nullptr;
     TestUser user_;
 };
-
-// Gives whether `condition` held within `limit`, trying every 50 ms.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 // The names of the process's threads (/proc/<pid>/task/*/comm).
 std::multiset<std::string> thread_names(pid_t pid) {

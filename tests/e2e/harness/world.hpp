@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness/certificates.hpp"
@@ -76,6 +77,17 @@ struct TestUser {
 // its standard output and error go to files in the user's home.
 ChildProcess start_program(const TestUser& user, const std::filesystem::path& program,
                            const std::vector<std::string>& args, const Environment& environment);
+
+// Gives whether `condition` held within `limit`, trying every 50 ms.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
 
 // Where screenshots and logs that a person may look at are kept (the build tree).
 std::filesystem::path artefact_directory();
